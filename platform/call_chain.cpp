@@ -1,0 +1,76 @@
+#include "platform/call_chain.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+struct ChainState {
+  std::vector<CallLevel> levels;  // outermost first
+  std::vector<CallLevel> unwound;  // innermost first, empty when nothing was captured
+  bool captured = false;
+};
+
+ChainState& State() {
+  static ChainState state;
+  return state;
+}
+
+std::uint16_t LineOf(const CallSite& site) { return static_cast<std::uint16_t>(site.line()); }
+
+std::vector<CallLevel> InnermostFirst() {
+  const auto& levels = State().levels;
+  return {levels.rbegin(), levels.rend()};
+}
+
+}  // namespace
+
+std::string UnitName(const CallSite& site) {
+  std::string path = site.file_name();
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+CallScope::CallScope(std::string name, CallSite from, CallSite here)
+    : uncaught_on_entry_(std::uncaught_exceptions()) {
+  auto& levels = State().levels;
+  if (!levels.empty()) levels.back().line = LineOf(from);
+  levels.push_back(CallLevel{std::move(name), LineOf(here), UnitName(here)});
+}
+
+CallScope::~CallScope() {
+  ChainState& state = State();
+  if (std::uncaught_exceptions() > uncaught_on_entry_ && !state.captured) {
+    state.unwound = InnermostFirst();
+    state.captured = true;
+  }
+  state.levels.pop_back();
+}
+
+ServiceLevel::ServiceLevel(std::string name, std::uint16_t line, std::string unit) {
+  State().levels.push_back(CallLevel{std::move(name), line, std::move(unit)});
+}
+
+ServiceLevel::~ServiceLevel() { State().levels.pop_back(); }
+
+void NoteLine(CallSite here) {
+  auto& levels = State().levels;
+  if (!levels.empty()) levels.back().line = LineOf(here);
+}
+
+const CallLevel* CallLevelAt(std::size_t depth) {
+  const auto& levels = State().levels;
+  if (depth >= levels.size()) return nullptr;
+  return &levels[levels.size() - 1 - depth];
+}
+
+std::vector<CallLevel> TakeUnwoundChain() {
+  ChainState& state = State();
+  state.captured = false;
+  return std::exchange(state.unwound, {});
+}
+
+void ReinstateChain(const std::vector<CallLevel>& innermost_first) {
+  auto& levels = State().levels;
+  levels.insert(levels.end(), innermost_first.rbegin(), innermost_first.rend());
+}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-using Row = std::vector<std::string>;
+#include "comun/fparsequw.h"
 
 struct RunState {
   std::string CVERSION;        // "ZELQROTUM 2.1": the title of the client's boxes

@@ -15,47 +15,53 @@ files::File OpenForAppending(const std::string& name) {
 }
 
 // One write per text, so that a short write loses at most the text it was writing.
-void AppendLine(files::File& file, const std::string& line) {
+void Append(files::File& file, const std::string& line) {
   std::string bytes = line;
   bytes += kLineEnd;
   file.Write(bytes);
 }
 
-void AppendLines(files::File& file, const TextList& lines) {
+void Append(files::File& file, const TextList& lines) {
   int count = ALENG(lines);
-  for (int i = 0; i < count; ++i) AppendLine(file, *lines[static_cast<size_t>(i)]);
+  for (int i = 0; i < count; ++i) Append(file, *lines[static_cast<size_t>(i)]);
+}
+
+template <class Data>
+void AppendToNamedFile(const std::string& name, const Data& data) {
+  files::File file = OpenForAppending(name);
+  file.SeekEnd();
+  Append(file, data);
+  file.Close();
+}
+
+template <class Data>
+void AppendToHandle(files::File& handle, const Data& data) {
+  handle.SeekEnd();
+  Append(handle, data);
 }
 
 }  // namespace
 
 bool WRITEFILE(const std::string& name, const std::string& data, CallSite from) {
   CallScope level("WRITEFILE", from);
-  files::File file = OpenForAppending(name);
-  file.SeekEnd();
-  AppendLine(file, data);
-  file.Close();
+  AppendToNamedFile(name, data);
   return true;
 }
 
 bool WRITEFILE(const std::string& name, const TextList& data, CallSite from) {
   CallScope level("WRITEFILE", from);
-  files::File file = OpenForAppending(name);
-  file.SeekEnd();
-  AppendLines(file, data);
-  file.Close();
+  AppendToNamedFile(name, data);
   return true;
 }
 
 bool WRITEFILE(files::File& handle, const std::string& data, CallSite from) {
   CallScope level("WRITEFILE", from);
-  handle.SeekEnd();
-  AppendLine(handle, data);
+  AppendToHandle(handle, data);
   return true;
 }
 
 bool WRITEFILE(files::File& handle, const TextList& data, CallSite from) {
   CallScope level("WRITEFILE", from);
-  handle.SeekEnd();
-  AppendLines(handle, data);
+  AppendToHandle(handle, data);
   return true;
 }

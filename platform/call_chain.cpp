@@ -33,7 +33,11 @@ std::string UnitName(const CallSite& site) {
 
 CallScope::CallScope(std::string name, CallSite from, CallSite here)
     : uncaught_on_entry_(std::uncaught_exceptions()) {
-  auto& levels = State().levels;
+  ChainState& state = State();
+  // Code that runs normally again has seen the end of any earlier unwinding, whether or
+  // not its catcher took the chain: the next exception must capture a chain of its own.
+  if (uncaught_on_entry_ == 0) state.captured = false;
+  auto& levels = state.levels;
   if (!levels.empty()) levels.back().line = LineOf(from);
   levels.push_back(CallLevel{std::move(name), LineOf(here), UnitName(here)});
 }
@@ -55,7 +59,11 @@ ServiceLevel::~ServiceLevel() { State().levels.pop_back(); }
 
 void NoteLine(CallSite here) {
   auto& levels = State().levels;
-  if (!levels.empty()) levels.back().line = LineOf(here);
+  // A statement outside the innermost level's unit (a platform helper's, or none at all)
+  // is not one of that level's lines.
+  if (!levels.empty() && levels.back().unit == UnitName(here)) {
+    levels.back().line = LineOf(here);
+  }
 }
 
 const CallLevel* CallLevelAt(std::size_t depth) {

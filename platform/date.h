@@ -24,8 +24,12 @@ void SetFormat(std::string_view format);
 const std::string& Format();
 
 bool FourDigitYears();
-// Rewrites the format's first run of year letters to four letters (on) or two (off).
+// A change rewrites the format's first run of year letters to four letters (on) or two
+// (off); setting the value in force changes nothing.
 void SetFourDigitYears(bool on);
+// The same from a text: one that begins with "ON" or "OFF" in any case sets it; any other
+// text leaves it.
+void SetFourDigitYearsFromText(std::string_view switch_text);
 
 // The first year of the 100-year window for years below 100 (1900 unless changed).
 int WindowStart();

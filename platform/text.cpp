@@ -5,7 +5,9 @@
 namespace text {
 namespace {
 
-bool IsBlankTabCrLf(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlankTabCrLf(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -44,6 +46,11 @@ std::string NumberInPlaces(long long number, int width) {
   int length = std::snprintf(digits, sizeof digits, "%lld", number);
   if (length > width) return std::string(static_cast<size_t>(width), '*');
   return std::string(static_cast<size_t>(width - length), ' ') + digits;
+}
+
+std::string Part(std::string_view s, size_t first, size_t count) {
+  if (first >= s.size()) return {};
+  return std::string(s.substr(first, count));
 }
 
 bool IsRunOf(std::string_view s, std::string_view whole) {

@@ -2,6 +2,7 @@
 // nothing here converts a character set.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ std::string Upper(std::string_view s);
 // The number as decimal text right-aligned in exactly `width` characters, or `width`
 // asterisks when it does not fit.
 std::string NumberInPlaces(long long number, int width);
+
+// The `count` characters from place `first` (0 for the first), or as many of them as the
+// text has: a short text gives a shorter or empty part.
+std::string Part(std::string_view s, size_t first, size_t count);
 
 // True when `s` is a non-empty run of consecutive characters of `whole`.
 bool IsRunOf(std::string_view s, std::string_view whole);

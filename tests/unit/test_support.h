@@ -1,9 +1,12 @@
 // Helpers shared by the unit tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/date.h"
 #include "platform/runtime_error.h"
@@ -42,6 +45,28 @@ std::optional<ERROR> RaisedBy(Step step) {
     return raised.record;
   }
   return std::nullopt;
+}
+
+// One call with a value of the wrong kind and the runtime argument error it must raise.
+struct WrongKind {
+  const char* routine;
+  void (*call)();
+  int subcode;
+  const char* operation;
+};
+
+inline void ExpectArgumentErrors(const std::vector<WrongKind>& cases) {
+  for (const WrongKind& c : cases) {
+    std::optional<ERROR> raised = RaisedBy(c.call);
+    ASSERT_TRUE(raised) << c.routine;
+    EXPECT_EQ(raised->GENCODE, EG_ARG) << c.routine;
+    EXPECT_EQ(raised->SUBSYSTEM, "BASE") << c.routine;
+    EXPECT_EQ(raised->SUBCODE, c.subcode) << c.routine;
+    EXPECT_EQ(raised->DESCRIPTION, "Argument error") << c.routine;
+    EXPECT_EQ(raised->OPERATION, c.operation) << c.routine;
+    EXPECT_EQ(raised->SEVERITY, 2) << c.routine;
+    EXPECT_FALSE(raised->CANRETRY || raised->CANSUBSTITUTE || raised->CANDEFAULT) << c.routine;
+  }
 }
 
 }  // namespace test_support

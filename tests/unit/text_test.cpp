@@ -9,8 +9,8 @@ TEST(Text, TrimmedKeepsTrailingTabsCrLf) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"  ab  ", "ab"}, {"\t\r\n ab", "ab"}, {"ab\t", "ab\t"}, {"ab\r\n  ", "ab\r\n"}, {"", ""},
-      {" \t ", ""},
+      {"  ab  ", "ab"}, {"\t\r\n ab", "ab"}, {"ab\t", "ab\t"}, {"ab\r\n  ", "ab\r\n"},
+      {"", ""},         {" \t ", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(text::Trimmed(c.in), c.out) << c.in;
 }

@@ -6,20 +6,29 @@
 namespace {
 
 const std::vector<std::string> kEnglishLabels = {
-    "GKit Errors Log", "Application: ",   "Date: ",      "Time: ",
-    "Version: ",       "Alias in use: ",  "Computer Name: ", "User Name: ",
-    "Error: ",         "Called from ",    "Events:",     "Program Error",
+    "GKit Errors Log", "Application: ", "Date: ",  "Time: ",       "Version: ", "Alias in use: ",
+    "Computer Name: ", "User Name: ",   "Error: ", "Called from ", "Events:",   "Program Error",
 };
 
 // Windows-1252: "\xF3" is the letter o with an acute accent.
 const std::vector<std::string> kSpanishLabels = {
-    "Registro de Errores de GKit", "Aplicaci\xF3n: ",  "Fecha: ",
-    "Hora: ",                      "Versi\xF3n Compilador: ", "Alias en uso: ",
-    "Nombre de Equipo: ",          "Nombre de Usuario: ", "Error: ",
-    "Llamada desde ",              "Eventos:",         "Error de Programa",
+    "Registro de Errores de GKit",
+    "Aplicaci\xF3n: ",
+    "Fecha: ",
+    "Hora: ",
+    "Versi\xF3n Compilador: ",
+    "Alias en uso: ",
+    "Nombre de Equipo: ",
+    "Nombre de Usuario: ",
+    "Error: ",
+    "Llamada desde ",
+    "Eventos:",
+    "Error de Programa",
 };
 
-bool IsSpanish(const std::string& language) { return language == "ESWIN" || language == "ES"; }
+bool IsSpanish(const std::string& language) {
+  return language == "ESWIN" || language == "ES";
+}
 
 // An entry's texts come from anywhere (paths, names, error texts): in the HTML file they
 // must stay text and never become markup.
@@ -28,10 +37,17 @@ std::string HtmlEscaped(const std::string& line) {
   out.reserve(line.size());
   for (char c : line) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -52,9 +68,13 @@ std::string GKIT_TErrorHtml::Operation(const char* name) const {
   return std::string(ClassName()) + ":" + name;
 }
 
-const std::string& GKIT_TErrorHtml::Label(int n) const { return aMessages.at(n - 1); }
+const std::string& GKIT_TErrorHtml::Label(int n) const {
+  return aMessages.at(n - 1);
+}
 
-void GKIT_TErrorHtml::ErrorHeader(CallSite from) { CallScope level(Operation("ERRORHEADER"), from); }
+void GKIT_TErrorHtml::ErrorHeader(CallSite from) {
+  CallScope level(Operation("ERRORHEADER"), from);
+}
 
 std::string GKIT_TErrorHtml::FileHeader(const std::string& title, CallSite from) {
   CallScope level(Operation("FILEHEADER"), from);
@@ -63,8 +83,7 @@ std::string GKIT_TErrorHtml::FileHeader(const std::string& title, CallSite from)
          "<H1 Align=Center>" + title + "</H1><br>\r\n";
 }
 
-GKIT_TErrorHtml& GKIT_TErrorHtml::New(const std::optional<std::string>& language,
-                                      CallSite from) {
+GKIT_TErrorHtml& GKIT_TErrorHtml::New(const std::optional<std::string>& language, CallSite from) {
   CallScope level(Operation("NEW"), from);
   if (language && !text::IsEmptyValue(*language)) {
     cLang = *language;

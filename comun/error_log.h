@@ -15,18 +15,18 @@
 
 // Label numbers of `aMessages`, 1 to 12.
 enum LogLabel : int {
-  kLabelTitle = 1,      // the HTML file head's title and heading
-  kLabelApplication,    // entry line with the program file's path
-  kLabelDate,           // entry line with the date and time: before the date
-  kLabelTime,           // the same line, before the time of day
-  kLabelKitVersion,     // entry line with the GUI kit's version text
-  kLabelAlias,          // entry line with the selected table's alias
-  kLabelComputer,       // entry line with the computer's name
-  kLabelUser,           // entry line with the user's name
-  kLabelError,          // entry line with the error text
-  kLabelCalledFrom,     // one call-stack line per active routine
-  kLabelEvents,         // heading of the kit's event list in a free entry
-  kLabelProgramError,   // the stop box's title
+  kLabelTitle = 1,     // the HTML file head's title and heading
+  kLabelApplication,   // entry line with the program file's path
+  kLabelDate,          // entry line with the date and time: before the date
+  kLabelTime,          // the same line, before the time of day
+  kLabelKitVersion,    // entry line with the GUI kit's version text
+  kLabelAlias,         // entry line with the selected table's alias
+  kLabelComputer,      // entry line with the computer's name
+  kLabelUser,          // entry line with the user's name
+  kLabelError,         // entry line with the error text
+  kLabelCalledFrom,    // one call-stack line per active routine
+  kLabelEvents,        // heading of the kit's event list in a free entry
+  kLabelProgramError,  // the stop box's title
 };
 
 // The HTML error log.
@@ -40,8 +40,8 @@ class GKIT_TErrorHtml {
   std::string cBufferScreen;           // the text of the stop box being built
   std::string cLang;                   // the language code that chose the labels
   std::string FileName = "ErrorLog.htm";
-  std::string Path;                    // the log's folder; empty for the current directory
-  std::string PostHeader = "</p>";     // closes an entry's header lines
+  std::string Path;                 // the log's folder; empty for the current directory
+  std::string PostHeader = "</p>";  // closes an entry's header lines
   std::string PreHeader = "<HR>\r\n<p class=\"updated\">";  // opens every entry; the marker
 
   // Replaces `target` with a copy of the log file. False when the target cannot be

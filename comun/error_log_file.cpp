@@ -72,8 +72,7 @@ void CopyBytes(const std::string& from, const std::string& to) {
 }  // namespace
 
 std::string GKIT_TErrorHtml::FullName() const {
-  const std::string folder =
-      text::IsEmptyValue(Path) ? files::CurrentDirectory() : Path;
+  const std::string folder = text::IsEmptyValue(Path) ? files::CurrentDirectory() : Path;
   return WithSeparator(folder) + FileName;
 }
 

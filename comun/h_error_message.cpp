@@ -19,9 +19,13 @@ SeverityWords& Words() {
 
 }  // namespace
 
-const std::string& ErrorWord() { return Words().error; }
+const std::string& ErrorWord() {
+  return Words().error;
+}
 
-const std::string& WarningWord() { return Words().warning; }
+const std::string& WarningWord() {
+  return Words().warning;
+}
 
 void _GKIT_SETERRORMSGS(const std::string& error_word, const std::string& warning_word,
                         CallSite from) {

@@ -6,7 +6,7 @@
 namespace {
 
 struct ChainState {
-  std::vector<CallLevel> levels;  // outermost first
+  std::vector<CallLevel> levels;   // outermost first
   std::vector<CallLevel> unwound;  // innermost first, empty when nothing was captured
   bool captured = false;
 };
@@ -16,7 +16,9 @@ ChainState& State() {
   return state;
 }
 
-std::uint16_t LineOf(const CallSite& site) { return static_cast<std::uint16_t>(site.line()); }
+std::uint16_t LineOf(const CallSite& site) {
+  return static_cast<std::uint16_t>(site.line());
+}
 
 std::vector<CallLevel> InnermostFirst() {
   const auto& levels = State().levels;
@@ -55,7 +57,9 @@ ServiceLevel::ServiceLevel(std::string name, std::uint16_t line, std::string uni
   State().levels.push_back(CallLevel{std::move(name), line, std::move(unit)});
 }
 
-ServiceLevel::~ServiceLevel() { State().levels.pop_back(); }
+ServiceLevel::~ServiceLevel() {
+  State().levels.pop_back();
+}
 
 void NoteLine(CallSite here) {
   auto& levels = State().levels;

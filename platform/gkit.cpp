@@ -27,7 +27,9 @@ void GkitStart() {
   INITMESSAGES();
 }
 
-void GkitRelease() { Kit().application.reset(); }
+void GkitRelease() {
+  Kit().application.reset();
+}
 
 void INITMESSAGES(CallSite from) {
   CallScope level("INITMESSAGES", from);
@@ -44,7 +46,9 @@ std::optional<std::string> _GKIT_GETLANGUAGE() {
   return "EN";
 }
 
-const GkitApplication* _GKIT_APPOBJECT() { return Kit().application.get(); }
+const GkitApplication* _GKIT_APPOBJECT() {
+  return Kit().application.get();
+}
 
 void EXITPROCESS(int status) {
   table_store::CloseAll();

@@ -30,8 +30,12 @@ std::string AccountName() {
 
 }  // namespace
 
-std::string ComputerName() { return NameOr(HostName(), "HOSTNAME"); }
+std::string ComputerName() {
+  return NameOr(HostName(), "HOSTNAME");
+}
 
-std::string UserName() { return NameOr(AccountName(), "USER"); }
+std::string UserName() {
+  return NameOr(AccountName(), "USER");
+}
 
 }  // namespace machine

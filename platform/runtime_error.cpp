@@ -69,19 +69,32 @@ bool IsWriteFailure(const std::error_code& code) {
 
 std::string GenericDescription(int gencode) {
   switch (gencode) {
-    case EG_ARG: return "Argument error";
-    case EG_BOUND: return "Bound error";
-    case EG_ZERODIV: return "Zero divisor";
-    case EG_MEM: return "Memory error";
-    case EG_NOMETHOD: return "No exported method";
-    case EG_NOVAR: return "Variable does not exist";
-    case EG_NOALIAS: return "Alias does not exist";
-    case EG_CREATE: return "Create error";
-    case EG_OPEN: return "Open error";
-    case EG_WRITE: return "Write error";
-    case EG_APPENDLOCK: return "Append lock failed";
-    case EG_LOCK: return "Lock Failure";
-    default: return {};
+    case EG_ARG:
+      return "Argument error";
+    case EG_BOUND:
+      return "Bound error";
+    case EG_ZERODIV:
+      return "Zero divisor";
+    case EG_MEM:
+      return "Memory error";
+    case EG_NOMETHOD:
+      return "No exported method";
+    case EG_NOVAR:
+      return "Variable does not exist";
+    case EG_NOALIAS:
+      return "Alias does not exist";
+    case EG_CREATE:
+      return "Create error";
+    case EG_OPEN:
+      return "Open error";
+    case EG_WRITE:
+      return "Write error";
+    case EG_APPENDLOCK:
+      return "Append lock failed";
+    case EG_LOCK:
+      return "Lock Failure";
+    default:
+      return {};
   }
 }
 
@@ -112,8 +125,12 @@ RaiseOutcome RaiseError(const ERROR& record, CallSite at) {
   Unrecoverable(9001, "Error recovery failure");
 }
 
-ErrorGuard::ErrorGuard() { ++State().guards; }
-ErrorGuard::~ErrorGuard() { --State().guards; }
+ErrorGuard::ErrorGuard() {
+  ++State().guards;
+}
+ErrorGuard::~ErrorGuard() {
+  --State().guards;
+}
 
 ERROR RecordFromException(const std::exception_ptr& fault) {
   try {

@@ -18,14 +18,20 @@ using test_support::ScopedTempDir;
 using test_support::WriteBytes;
 
 const std::vector<std::string> kEnglish = {
-    "GKit Errors Log", "Application: ",  "Date: ",          "Time: ",
-    "Version: ",       "Alias in use: ", "Computer Name: ", "User Name: ",
-    "Error: ",         "Called from ",   "Events:",         "Program Error"};
-const std::vector<std::string> kSpanish = {
-    "Registro de Errores de GKit", "Aplicaci\xF3n: ",         "Fecha: ",
-    "Hora: ",                      "Versi\xF3n Compilador: ", "Alias en uso: ",
-    "Nombre de Equipo: ",          "Nombre de Usuario: ",     "Error: ",
-    "Llamada desde ",              "Eventos:",                "Error de Programa"};
+    "GKit Errors Log", "Application: ", "Date: ",  "Time: ",       "Version: ", "Alias in use: ",
+    "Computer Name: ", "User Name: ",   "Error: ", "Called from ", "Events:",   "Program Error"};
+const std::vector<std::string> kSpanish = {"Registro de Errores de GKit",
+                                           "Aplicaci\xF3n: ",
+                                           "Fecha: ",
+                                           "Hora: ",
+                                           "Versi\xF3n Compilador: ",
+                                           "Alias en uso: ",
+                                           "Nombre de Equipo: ",
+                                           "Nombre de Usuario: ",
+                                           "Error: ",
+                                           "Llamada desde ",
+                                           "Eventos:",
+                                           "Error de Programa"};
 
 const std::string kHtmlMarker = "<HR>\r\n<p class=\"updated\">";
 const std::string kTextMarker = " \r\n" + std::string(80, '-') + "\r\n \r\n";
@@ -69,7 +75,7 @@ TEST(ErrorLog, MembersOfANewObject) {
   EXPECT_EQ(text.PreHeader.size(), 88u);
   EXPECT_EQ(text.PostHeader, "\r\n\r\n");
   EXPECT_EQ(text.FileName, "ErrorLog.txt");
-  for (const GKIT_TErrorHtml* log : {static_cast<GKIT_TErrorHtml*>(&html), &text}) {
+  for (const GKIT_TErrorHtml* log : {&html, static_cast<GKIT_TErrorHtml*>(&text)}) {
     EXPECT_EQ(log->cBufferFile + log->cBufferScreen + log->cLang + log->Path, "");
   }
 }

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,7 +88,7 @@ std::vector<std::string> Header(const std::optional<std::string>& version,
   std::vector<std::string> lines = {
       "<HR>", "<p class=\"updated\">Application: " + GETPROGRAMFILENAME() + "<br>"};
   if (version) lines.push_back("Version: " + *version + "<br>");
-  lines.push_back("Date: " + date_pattern + "  Time: \\d\\d:\\d\\d:\\d\\d<br>");
+  lines.push_back("Date: " + date_pattern + "  Time: ##:##:##<br>");
   lines.push_back("Version: GKIT Ver. 2019.02.27<br>");
   lines.push_back("Alias in use:<br>");
   lines.push_back("Computer Name: " + machine::ComputerName() + "<br>");
@@ -98,13 +97,23 @@ std::vector<std::string> Header(const std::optional<std::string>& version,
   return lines;
 }
 
-// Compares the header lines as patterns (only the date line holds one) and the rest exactly.
+// The line with each "#" of the pattern a decimal digit and every other byte the same.
+bool Matches(const std::string& line, const std::string& pattern) {
+  if (line.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (pattern[i] == '#' ? !digit : line[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The date line is compared as a pattern, every other line exactly.
 void ExpectEntry(const std::vector<std::string>& lines, const std::vector<std::string>& header,
                  const std::vector<std::string>& rest) {
   ASSERT_EQ(lines.size(), header.size() + rest.size());
   for (std::size_t i = 0; i < header.size(); ++i) {
     if (header[i].rfind("Date: ", 0) == 0) {
-      EXPECT_TRUE(std::regex_match(lines[i], std::regex(header[i]))) << lines[i];
+      EXPECT_TRUE(Matches(lines[i], header[i])) << lines[i];
     } else {
       EXPECT_EQ(lines[i], header[i]);
     }
@@ -112,7 +121,9 @@ void ExpectEntry(const std::vector<std::string>& lines, const std::vector<std::s
   for (std::size_t i = 0; i < rest.size(); ++i) EXPECT_EQ(lines[header.size() + i], rest[i]);
 }
 
-std::string Line(int n) { return std::to_string(n); }
+std::string Line(int n) {
+  return std::to_string(n);
+}
 
 constexpr int kReportLine = __LINE__ + 3;
 void REPORTER(GKIT_TErrorHtml& log, const std::string& text, CallSite from = CallSite::current()) {
@@ -120,7 +131,7 @@ void REPORTER(GKIT_TErrorHtml& log, const std::string& text, CallSite from = Cal
   log.ErrorMessage(text, 0);
 }
 
-constexpr int kReporterCallLine = __LINE__ + 4;
+constexpr int kReporterCallLine = __LINE__ + 6;
 void OUTERTEST(const std::string& folder, const std::string& text,
                CallSite from = CallSite::current()) {
   CallScope level("OUTERTEST", from);
@@ -139,24 +150,27 @@ TEST_F(FatalReportTest, EntryBoxAndStatusWithTheVersionText) {
         OUTERTEST(folder_.Name(""), "Error BASE/1081  Argument error: a<b  ");
       },
       testing::ExitedWithCode(1), "");
-  const std::string reporter = "Called from REPORTER (" + Line(kReportLine) + ") in fatal_report_test.cpp";
-  const std::string outer = "Called from OUTERTEST (" + Line(kReporterCallLine) + ") in fatal_report_test.cpp";
-  ExpectEntry(LogLines("ErrorLog.htm"),
-              Header("ZELQROTUM 2.1", "\\d\\d/\\d\\d/\\d{4}",
-                     "Error: Error BASE/1081  Argument error: a&lt;b"),
-              {"</p>" + reporter + "<br>", outer + "<br>"});
-  EXPECT_EQ(Boxes(), "error\tProgram Error ZELQROTUM 2.1\tGKIT Ver. 2019.02.27\\r\\n"
-                     "Error BASE/1081  Argument error: a<b  \\r\\n" +
-                         reporter + "\\r\\n" + outer + "\\r\\n\n");
+  const std::string reporter =
+      "Called from REPORTER (" + Line(kReportLine) + ") in fatal_report_test.cpp";
+  const std::string outer =
+      "Called from OUTERTEST (" + Line(kReporterCallLine) + ") in fatal_report_test.cpp";
+  ExpectEntry(
+      LogLines("ErrorLog.htm"),
+      Header("ZELQROTUM 2.1", "##/##/####", "Error: Error BASE/1081  Argument error: a&lt;b"),
+      {"</p>" + reporter + "<br>", outer + "<br>"});
+  EXPECT_EQ(Boxes(),
+            "error\tProgram Error ZELQROTUM 2.1\tGKIT Ver. 2019.02.27\\r\\n"
+            "Error BASE/1081  Argument error: a<b  \\r\\n" +
+                reporter + "\\r\\n" + outer + "\\r\\n\n");
 }
 
 TEST_F(FatalReportTest, NoVersionLineNorTitleBeforeMain) {
   EXPECT_EXIT(OUTERTEST(folder_.Name(""), "Error BASE/0  x"), testing::ExitedWithCode(1), "");
   const std::vector<std::string> lines = LogLines("ErrorLog.htm");
-  ExpectEntry(lines, Header(std::nullopt, "\\d\\d/\\d\\d/\\d\\d", "Error: Error BASE/0  x"),
-              {"</p>Called from REPORTER (" + Line(kReportLine) + ") in fatal_report_test.cpp<br>",
-               "Called from OUTERTEST (" + Line(kReporterCallLine) +
-                   ") in fatal_report_test.cpp<br>"});
+  ExpectEntry(
+      lines, Header(std::nullopt, "##/##/##", "Error: Error BASE/0  x"),
+      {"</p>Called from REPORTER (" + Line(kReportLine) + ") in fatal_report_test.cpp<br>",
+       "Called from OUTERTEST (" + Line(kReporterCallLine) + ") in fatal_report_test.cpp<br>"});
   EXPECT_EQ(Boxes().substr(0, 20), "error\tProgram Error\t");
 }
 
@@ -181,12 +195,15 @@ TEST_F(FatalReportTest, HandlerReportsFromTheLevelOfTheFault) {
         FAULTY();
       },
       testing::ExitedWithCode(1), "");
-  const std::string fault = "Called from FAULTY (" + Line(kRaiseLine) + ") in fatal_report_test.cpp";
+  const std::string fault =
+      "Called from FAULTY (" + Line(kRaiseLine) + ") in fatal_report_test.cpp";
   ExpectEntry(LogLines("ErrorLog.htm"),
-              Header(std::nullopt, "\\d\\d/\\d\\d/\\d\\d", "Error: Error BASE/1081  Argument error: +"),
+              Header(std::nullopt, "##/##/##", "Error: Error BASE/1081  Argument error: +"),
               {"</p>" + fault + "<br>"});
-  EXPECT_EQ(Boxes(), "error\tProgram Error\tGKIT Ver. 2019.02.27\\r\\n"
-                     "Error BASE/1081  Argument error: +\\r\\n" + fault + "\\r\\n\n");
+  EXPECT_EQ(Boxes(),
+            "error\tProgram Error\tGKIT Ver. 2019.02.27\\r\\n"
+            "Error BASE/1081  Argument error: +\\r\\n" +
+                fault + "\\r\\n\n");
 }
 
 constexpr int kKitFatalLine = __LINE__ + 3;
@@ -203,8 +220,9 @@ TEST_F(FatalReportTest, KitFatalEntryIntoTheTextLog) {
         KITROUTINE();
       },
       testing::ExitedWithCode(1), "");
-  const std::string kit = "Called from KITROUTINE (" + Line(kKitFatalLine) + ") in fatal_report_test.cpp";
-  std::vector<std::string> header = Header(std::nullopt, "\\d\\d/\\d\\d/\\d\\d", "Error:");
+  const std::string kit =
+      "Called from KITROUTINE (" + Line(kKitFatalLine) + ") in fatal_report_test.cpp";
+  std::vector<std::string> header = Header(std::nullopt, "##/##/##", "Error:");
   header.erase(header.begin(), header.begin() + 2);
   for (std::string& line : header) line.resize(line.size() - 4);  // no "<br>"
   const std::string path = "Application: " + GETPROGRAMFILENAME();
@@ -227,11 +245,15 @@ TEST(FatalReport, PutMsgTwiceGivesTwoEntriesNewestFirst) {
   NOTER(log);
   EXPECT_EQ(log.cBufferFile + log.cBufferScreen, "");
   log.PutMsg("second");
-  const std::string first = "<HR>\r\n<p class=\"updated\">first  &lt;note&gt;<br>\r\n</p>"
-                            "Called from NOTER (" + Line(kPutMsgLine) + ") in fatal_report_test.cpp<br>\r\n"
-                            "Events:<br>\r\n";
+  const std::string first =
+      "<HR>\r\n<p class=\"updated\">first  &lt;note&gt;<br>\r\n</p>"
+      "Called from NOTER (" +
+      Line(kPutMsgLine) +
+      ") in fatal_report_test.cpp<br>\r\n"
+      "Events:<br>\r\n";
   const std::string second = "<HR>\r\n<p class=\"updated\">second<br>\r\n</p>";
-  EXPECT_EQ(ReadBytes(dir.Name("ErrorLog.htm")), log.FileHeader("GKit Errors Log") + second + first);
+  EXPECT_EQ(ReadBytes(dir.Name("ErrorLog.htm")),
+            log.FileHeader("GKit Errors Log") + second + first);
 }
 
 }  // namespace

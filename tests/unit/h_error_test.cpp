@@ -120,8 +120,7 @@ TEST_F(HandlerTest, DeferrorReportsWhatIsNotAllowed) {
       Record(EG_LOCK, 0, false, true, true),     // may not be retried
       Record(EG_OPEN, 32, true, false, false),   // may not fail quietly
       Record(EG_OPEN, 5, false, false, true),    // not a sharing violation
-      Record(EG_APPENDLOCK, 32, true, true, false),
-      Record(EG_ARG, 0, true, true, true),
+      Record(EG_APPENDLOCK, 32, true, true, false), Record(EG_ARG, 0, true, true, true),
   };
   for (const ERROR& record : cases) {
     EXPECT_EQ(DEFERROR(record), HandlerAnswer(false)) << record.GENCODE;
@@ -155,8 +154,7 @@ TEST_F(HandlerTest, InstalledHandlerSitsTwoLevelsAboveTheFault) {
   // Substitution lets the raise come back once the watching log has returned.
   FAILINGROUTINE(Record(EG_ARG, 0, false, true, false));
   EXPECT_EQ(log_->offsets, std::vector<int>{2});
-  EXPECT_EQ(log_->levels,
-            (std::vector<std::string>{"DEFERROR", "(b)ERRORSYS", "FAILINGROUTINE"}));
+  EXPECT_EQ(log_->levels, (std::vector<std::string>{"DEFERROR", "(b)ERRORSYS", "FAILINGROUTINE"}));
   InstallErrorHandler(before);
 }
 
@@ -165,8 +163,9 @@ TEST_F(HandlerTest, KitFatalEntryPassesTheMessageUnchanged) {
   MSGGKITERROR("APPLICATION: Global mutex creation failed. Program terminated.");
   MSGGKITERROR("");
   _GKIT_SETERRORMSGS("Error", "Warning");
-  EXPECT_EQ(log_->texts, (std::vector<std::string>{
-                             "APPLICATION: Global mutex creation failed. Program terminated.", ""}));
+  EXPECT_EQ(log_->texts,
+            (std::vector<std::string>{
+                "APPLICATION: Global mutex creation failed. Program terminated.", ""}));
   EXPECT_EQ(log_->offsets, (std::vector<int>{1, 1}));
   EXPECT_EQ(log_->levels.at(0), "MSGGKITERROR");
 }
@@ -190,7 +189,9 @@ TEST(HError, OwnErrorHandlerChoosesTheLog) {
     EXPECT_EQ(log->FileName, c.file_name);
     EXPECT_EQ(log->aMessages.size(), c.set_up ? 12u : 0u) << c.file_name;
     EXPECT_EQ(log == own, !c.set_up);
-    if (c.set_up) EXPECT_NE(log, OWNERRORHANDLER()) << "every call gives a fresh object";
+    if (c.set_up) {
+      EXPECT_NE(log, OWNERRORHANDLER()) << "every call gives a fresh object";
+    }
   }
   _GKIT_TXTERROR = {};
 }

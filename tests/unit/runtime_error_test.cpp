@@ -46,7 +46,9 @@ TEST(RuntimeError, FailedOperationCarriesOutTheAnswer) {
     ScopedHandler handler([&](const ERROR&) { return c.answer; });
     RaiseOutcome outcome = RaiseError(c.record);
     EXPECT_EQ(outcome.recovery, c.recovery);
-    if (c.recovery == Recovery::kSubstitute) EXPECT_EQ(outcome.substitute, c.answer);
+    if (c.recovery == Recovery::kSubstitute) {
+      EXPECT_EQ(outcome.substitute, c.answer);
+    }
   }
 }
 
@@ -75,16 +77,18 @@ TEST(RuntimeError, NinthNestedHandlerCallIsUnrecoverable) {
 }
 
 TEST(RuntimeError, ExceptionInsideTheHandlerEntersItAgain) {
-  std::vector<std::string> seen;
-  ScopedHandler handler([&](const ERROR& record) -> HandlerAnswer {
-    seen.push_back(record.DESCRIPTION);
-    if (seen.size() == 1) throw std::runtime_error("inside the handler");
-    return 5.0;
-  });
-  RaiseOutcome outcome = RaiseError(Allowing(false, true, false));
-  EXPECT_EQ(seen, (std::vector<std::string>{"Argument error", "inside the handler"}));
-  // The call that threw gave no answer; the substitution takes nothing.
-  EXPECT_EQ(outcome.substitute, HandlerAnswer{});
+  {
+    // The nested call sees the fault of the first one and ends the process as a report would.
+    ScopedHandler handler([](const ERROR& record) -> HandlerAnswer {
+      if (record.DESCRIPTION == "inside the handler") std::_Exit(3);
+      throw std::runtime_error("inside the handler");
+    });
+    EXPECT_EXIT(RaiseError(Allowing(false, true, false)), testing::ExitedWithCode(3), "");
+  }
+  // A handler that fails every time nests until the limit.
+  ScopedHandler handler([](const ERROR&) -> HandlerAnswer { throw std::bad_alloc(); });
+  EXPECT_EXIT(RaiseError(Allowing(false, true, false)), testing::ExitedWithCode(1),
+              "^Unrecoverable error 9003: Too many recursive error handler calls\n$");
 }
 
 TEST(RuntimeError, GuardReceivesTheRecordInstead) {
@@ -95,7 +99,9 @@ TEST(RuntimeError, GuardReceivesTheRecordInstead) {
   EXPECT_EQ(calls, 0);
 }
 
-std::exception_ptr Thrown(const auto& exception) { return std::make_exception_ptr(exception); }
+std::exception_ptr Thrown(const auto& exception) {
+  return std::make_exception_ptr(exception);
+}
 
 TEST(RuntimeError, RecordFromException) {
   namespace fs = std::filesystem;
@@ -108,7 +114,8 @@ TEST(RuntimeError, RecordFromException) {
   } cases[] = {
       {Thrown(std::bad_alloc()), EG_MEM, 0, "Memory error", ""},
       {Thrown(std::out_of_range("vector")), EG_BOUND, 0, "Bound error", ""},
-      {Thrown(fs::filesystem_error("open", "a.txt", std::error_code(ENOENT, std::generic_category()))),
+      {Thrown(
+           fs::filesystem_error("open", "a.txt", std::error_code(ENOENT, std::generic_category()))),
        EG_OPEN, 2, "Open error", "a.txt"},
       {Thrown(fs::filesystem_error("copy", "b", std::error_code(ENOSPC, std::generic_category()))),
        EG_WRITE, 112, "Write error", "b"},

@@ -24,7 +24,8 @@ int FileErrorCode(int native_error) {
     case EIO: return 31;      // general failure
     case EBUSY:
     case ETXTBSY: return 32;  // sharing violation
-    case ENOSPC: return 112;  // disk full
+    case ENOSPC:
+    case EDQUOT: return 112;  // disk full
     case ENOTEMPTY: return 145;
     case EINVAL: return 87;   // invalid parameter
     default: return 31;

@@ -38,15 +38,18 @@ void ReplaceLog(const std::string& name, const std::string& content) {
   if (!file.IsOpen()) return;
   const bool written = file.Write(content);
   file.Close();
-  std::error_code error;
+  bool replaced = false;
   if (written) {
-    const std::filesystem::file_status old = std::filesystem::status(name, error);
+    std::error_code ignored;
+    const std::filesystem::file_status old = std::filesystem::status(name, ignored);
     if (std::filesystem::exists(old)) {
-      std::filesystem::permissions(temporary, old.permissions(), error);
+      std::filesystem::permissions(temporary, old.permissions(), ignored);
     }
+    std::error_code error;
     std::filesystem::rename(temporary, name, error);
+    replaced = !error;
   }
-  if (!written || error) files::Delete(temporary);
+  if (!replaced) files::Delete(temporary);
 }
 
 // The record allows no recovery, so the handler's fatal report ends the process.

@@ -1,8 +1,10 @@
 #include "comun/error_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -208,6 +210,25 @@ TEST_F(LogFileTest, LogThatCannotBeRewrittenKeepsItsEntries) {
       EXPECT_TRUE(Entries(dir_.path()).empty()) << c.what;
     }
   }
+}
+
+TEST_F(LogFileTest, FailurePartWayKeepsTheOlderEntries) {
+  const std::string old = std::string(4000, 'o');
+  WriteBytes(LogName("ErrorLog.htm"), old);
+  GKIT_TErrorHtml log = NewLog<GKIT_TErrorHtml>("new");
+  // A file size limit makes the write of the new log fall short, as a full disk would.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        log.CreateLog();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadBytes(LogName("ErrorLog.htm")), old);
+  EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"ErrorLog.htm"});
 }
 
 TEST_F(LogFileTest, FolderOfTheLog) {

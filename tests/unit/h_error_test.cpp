@@ -8,8 +8,11 @@
 
 #include "comun/h_error_internal.h"
 #include "platform/table_store.h"
+#include "test_support.h"
 
 namespace {
+
+using test_support::Allowing;
 
 // A log object of the caller's own: its ErrorMessage notes what it was given and returns,
 // so that the handler's fatal path can be watched without ending the process.
@@ -37,15 +40,6 @@ class HandlerTest : public testing::Test {
   }
   std::shared_ptr<WatchingLog> log_ = std::make_shared<WatchingLog>();
 };
-
-ERROR Record(int gencode, int oscode, bool retry, bool substitute, bool fail_quietly) {
-  ERROR record = RuntimeError(gencode, 0);
-  record.OSCODE = oscode;
-  record.CANRETRY = retry;
-  record.CANSUBSTITUTE = substitute;
-  record.CANDEFAULT = fail_quietly;
-  return record;
-}
 
 TEST(HError, ErrorTextExamples) {
   struct Case {
@@ -99,12 +93,12 @@ TEST_F(HandlerTest, DeferrorAnswersTheFourKinds) {
     HandlerAnswer answer;
     bool network_error;
   } cases[] = {
-      {Record(EG_ZERODIV, 0, false, true, false), 0.0, false},
-      {Record(EG_ZERODIV, 0, true, true, true), 0.0, false},
-      {Record(EG_LOCK, 0, true, false, false), true, false},
-      {Record(EG_OPEN, 32, false, false, true), false, true},
-      {Record(EG_APPENDLOCK, 0, false, false, true), false, true},
-      {Record(EG_APPENDLOCK, 5, false, false, true), false, true},
+      {Allowing(EG_ZERODIV, 0, false, true, false), 0.0, false},
+      {Allowing(EG_ZERODIV, 0, true, true, true), 0.0, false},
+      {Allowing(EG_LOCK, 0, true, false, false), true, false},
+      {Allowing(EG_OPEN, 32, false, false, true), false, true},
+      {Allowing(EG_APPENDLOCK, 0, false, false, true), false, true},
+      {Allowing(EG_APPENDLOCK, 5, false, false, true), false, true},
   };
   for (const Case& c : cases) {
     table_store::SetNetworkError(false);
@@ -116,11 +110,11 @@ TEST_F(HandlerTest, DeferrorAnswersTheFourKinds) {
 
 TEST_F(HandlerTest, DeferrorReportsWhatIsNotAllowed) {
   const ERROR cases[] = {
-      Record(EG_ZERODIV, 0, true, false, true),  // may not be substituted
-      Record(EG_LOCK, 0, false, true, true),     // may not be retried
-      Record(EG_OPEN, 32, true, false, false),   // may not fail quietly
-      Record(EG_OPEN, 5, false, false, true),    // not a sharing violation
-      Record(EG_APPENDLOCK, 32, true, true, false), Record(EG_ARG, 0, true, true, true),
+      Allowing(EG_ZERODIV, 0, true, false, true),  // may not be substituted
+      Allowing(EG_LOCK, 0, false, true, true),     // may not be retried
+      Allowing(EG_OPEN, 32, true, false, false),   // may not fail quietly
+      Allowing(EG_OPEN, 5, false, false, true),    // not a sharing violation
+      Allowing(EG_APPENDLOCK, 32, true, true, false), Allowing(EG_ARG, 0, true, true, true),
   };
   for (const ERROR& record : cases) {
     EXPECT_EQ(DEFERROR(record), HandlerAnswer(false)) << record.GENCODE;
@@ -146,13 +140,13 @@ void FAILINGROUTINE(ERROR record, CallSite from = CallSite::current()) {
 TEST_F(HandlerTest, InstalledHandlerSitsTwoLevelsAboveTheFault) {
   const ErrorHandler before = InstallErrorHandler({});
   ERRORSYS();
-  const RaiseOutcome zero = RaiseError(Record(EG_ZERODIV, 0, false, true, false));
+  const RaiseOutcome zero = RaiseError(Allowing(EG_ZERODIV, 0, false, true, false));
   EXPECT_EQ(zero.recovery, Recovery::kSubstitute);
   EXPECT_EQ(zero.substitute, HandlerAnswer(0.0));
   EXPECT_TRUE(log_->texts.empty());
 
   // Substitution lets the raise come back once the watching log has returned.
-  FAILINGROUTINE(Record(EG_ARG, 0, false, true, false));
+  FAILINGROUTINE(Allowing(EG_ARG, 0, false, true, false));
   EXPECT_EQ(log_->offsets, std::vector<int>{2});
   EXPECT_EQ(log_->levels, (std::vector<std::string>{"DEFERROR", "(b)ERRORSYS", "FAILINGROUTINE"}));
   InstallErrorHandler(before);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "test_support.h"
+
 namespace {
 
 // Installs a handler for the test's lifetime and puts the one before it back.
@@ -21,12 +23,9 @@ class ScopedHandler {
   ErrorHandler before_;
 };
 
+// An argument error that allows the given recoveries.
 ERROR Allowing(bool retry, bool substitute, bool fail_quietly) {
-  ERROR record = RuntimeError(EG_ARG, 1);
-  record.CANRETRY = retry;
-  record.CANSUBSTITUTE = substitute;
-  record.CANDEFAULT = fail_quietly;
-  return record;
+  return test_support::Allowing(EG_ARG, 0, retry, substitute, fail_quietly);
 }
 
 TEST(RuntimeError, FailedOperationCarriesOutTheAnswer) {

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "platform/files.h"
@@ -62,30 +64,37 @@ bool WriteAll(int fd, const char* bytes, std::size_t size, std::uint64_t& writte
   return true;
 }
 
-// Copies the rest of `in` to `out` through a buffer, for file systems that refuse
-// copy_file_range.
-bool CopyByReading(int in, int out, std::uint64_t& written) {
+// Copies the rest of `in`, up to `limit` bytes, to `out` through a buffer, for file systems
+// that refuse copy_file_range.
+bool CopyByReading(int in, int out, std::uint64_t limit, std::uint64_t& written) {
   std::vector<char> buffer(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
+  while (written < limit) {
+    std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - written));
+    ssize_t n = ::read(in, buffer.data(), wanted);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n), written)) return false;
   }
+  return true;
 }
 
-bool CopyContent(int in, int out, std::uint64_t& written) {
-  for (;;) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+// Copies up to `limit` bytes from the current positions, in the kernel where it can.
+bool CopyContent(int in, int out, std::uint64_t limit, std::uint64_t& written) {
+  while (written < limit) {
+    std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(1 << 30, limit - written));
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-      return CopyByReading(in, out, written);
+      return CopyByReading(in, out, limit, written);
     }
     if (n < 0) return false;
     if (n == 0) return true;
     written += static_cast<std::uint64_t>(n);
   }
+  return true;
 }
 
 }  // namespace
@@ -125,6 +134,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 std::uint64_t CopyKeepingTime(const std::string& from, const std::string& to) {
+  return CopyPrefixKeepingTime(from, to, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::uint64_t CopyPrefixKeepingTime(const std::string& from, const std::string& to,
+                                    std::uint64_t length) {
   File source = File::OpenRead(from);
   if (!source.IsOpen()) return 0;
   struct stat info;
@@ -135,7 +149,7 @@ std::uint64_t CopyKeepingTime(const std::string& from, const std::string& to) {
   File target = File::Create(to);
   if (!target.IsOpen()) return 0;
   std::uint64_t written = 0;
-  if (!CopyContent(source.NativeHandle(), target.NativeHandle(), written)) {
+  if (!CopyContent(source.NativeHandle(), target.NativeHandle(), length, written)) {
     Fail({&from, &to});
     return written;
   }

@@ -31,6 +31,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // failure, 0 when nothing could be opened).
 std::uint64_t CopyKeepingTime(const std::string& from, const std::string& to);
 
+// The same for the first `length` bytes of the source at most (fewer when it is shorter).
+std::uint64_t CopyPrefixKeepingTime(const std::string& from, const std::string& to,
+                                    std::uint64_t length);
+
 // The whole content, or nothing when the file cannot be read.
 std::optional<std::string> ReadWhole(const std::string& name);
 

@@ -94,6 +94,24 @@ TEST(Files, CopyKeepsBytesAndModificationTime) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "to2"));
 }
 
+TEST(Files, CopyPrefixStopsAtTheLength) {
+  ScopedTempDir dir;
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  WriteBytes(dir.Name("from"), bytes);
+  auto past = std::filesystem::last_write_time(dir.path() / "from") - std::chrono::hours(50);
+  std::filesystem::last_write_time(dir.path() / "from", past);
+  struct Case {
+    std::uint64_t length;
+    std::size_t copied;
+  } cases[] = {{0, 0}, {1, 1}, {199998, 199998}, {200000, 200000}, {500000, 200000}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(files::CopyPrefixKeepingTime(dir.Name("from"), dir.Name("to"), c.length), c.copied);
+    EXPECT_EQ(ReadBytes(dir.Name("to")), bytes.substr(0, c.copied)) << c.length;
+    EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "to"), past) << c.length;
+  }
+}
+
 TEST(Files, ExistingFileSkipsFoldersAndHiddenEntries) {
   ScopedTempDir dir;
   WriteBytes(dir.Name("visible"), "");

@@ -1,0 +1,108 @@
+#include "client/zelqrotum_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using zelqrotum::RunSettings;
+
+std::vector<std::string> Fields(const RunSettings& s) {
+  return {s.mode, s.user, s.password, s.silent, s.folder_in, s.folder_out};
+}
+
+TEST(ZelqrotumSettings, SplitAndDefaults) {
+  struct Case {
+    std::optional<std::string> settings;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {std::nullopt, {"/?", "", "pw", "S", "", ""}},
+      {"", {"/?", "", "pw", "S", "", ""}},
+      {"   ", {"   ", "", "pw", "S", "", ""}},
+      {"0,33123456789", {"0", "33123456789", "pw", "S", "", ""}},
+      {"0,,,,,", {"0", "", "pw", "S", "", ""}},
+      {"1,2,3,4,5,6,7,8", {"1", "2", "3", "4", "5", "6"}},
+      {",x", {"", "x", "pw", "S", "", ""}},
+      {"0,u,   ,  ,\t, ", {"0", "u", "pw", "S", "", ""}},
+      {"0, u , abc ,N, in , out ", {"0", " u ", " abc ", "N", " in ", " out "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fields(zelqrotum::SplitSettings(c.settings, "pw")), c.fields)
+        << c.settings.value_or("(none)");
+  }
+}
+
+TEST(ZelqrotumSettings, UsageRequest) {
+  for (const char* mode :
+       {"/?", "/h", "/H", "AYUDA", "ayuda", "h", "yuda", "?", "|", "/", "A", "H|/", " /? "}) {
+    EXPECT_TRUE(zelqrotum::IsUsageRequest(mode)) << mode;
+  }
+  for (const char* mode : {"", "   ", "0", "1", "/x", "help", "AYUDAS"}) {
+    EXPECT_FALSE(zelqrotum::IsUsageRequest(mode)) << mode;
+  }
+}
+
+TEST(ZelqrotumSettings, ModeNumber) {
+  struct Case {
+    const char* mode;
+    double value;
+  } cases[] = {
+      {"", 0},   {"abc", 0},     {"0", 0},       {" 0", 0},  {"-0", 0},  {"+", 0},     {".", 0},
+      {"1", 1},  {" 1", 1},      {"\t\r\n2", 2}, {"-1", -1}, {"+3", 3},  {"0.5", 0.5}, {".5", 0.5},
+      {"1.", 1}, {"1.2.3", 1.2}, {"7x", 7},      {"1e5", 1}, {"1,5", 1}, {"x1", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zelqrotum::ModeNumber(c.mode), c.value) << c.mode;
+}
+
+TEST(ZelqrotumSettings, SilentFlag) {
+  for (const char* flag : {"S", "s", " S ", "Ss", "\tS"}) {
+    EXPECT_TRUE(zelqrotum::IsSilent(flag)) << flag;
+  }
+  for (const char* flag : {"", "N", "SI", "si", "SS", "x", "sS"}) {
+    EXPECT_FALSE(zelqrotum::IsSilent(flag)) << flag;
+  }
+}
+
+TEST(ZelqrotumSettings, DebugFlag) {
+  for (const char* value : {"SI", "si", "Si", "sI"}) EXPECT_TRUE(zelqrotum::IsDebugOn(value));
+  for (const char* value : {"", "S", "SI ", " SI", "SIS", "NO"}) {
+    EXPECT_FALSE(zelqrotum::IsDebugOn(value)) << value;
+  }
+  EXPECT_FALSE(zelqrotum::IsDebugOn(std::nullopt));
+}
+
+TEST(ZelqrotumSettings, FolderRule) {
+  struct Case {
+    const char* setting;
+    const char* folder;
+  } cases[] = {
+      {"in", "in/"}, {"in/", "in/"}, {"  in  ", "in/"},
+      {"c:", "c:/"}, {"c", "c"},     {"/", "/"},
+      {"", ""},      {"   ", ""},    {"/tmp/a b", "/tmp/a b/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zelqrotum::FolderText(c.setting), c.folder) << c.setting;
+}
+
+TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {
+  struct Case {
+    const char* variable;
+    std::string (*read)();
+    const char* fallback;
+  } cases[] = {
+      {"ZELQROTUM_HOST_PRUEBA", zelqrotum::HostPrueba, "dfe.test.arba.gov.ar"},
+      {"ZELQROTUM_HOST_PRODUCCION", zelqrotum::HostProduccion, "dfe.arba.gov.ar"},
+      {"ZELQROTUM_PASSWORD_DEFAULT", zelqrotum::PasswordDefault, "583917"},
+  };
+  for (const Case& c : cases) {
+    unsetenv(c.variable);
+    EXPECT_EQ(c.read(), c.fallback) << c.variable;
+    setenv(c.variable, "", 1);
+    EXPECT_EQ(c.read(), c.fallback) << c.variable;
+    setenv(c.variable, "localhost:8443", 1);
+    EXPECT_EQ(c.read(), "localhost:8443") << c.variable;
+    unsetenv(c.variable);
+  }
+}
+
+}  // namespace

@@ -1,9 +1,11 @@
 #include "client/start_up.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "client/zelqrotum.h"
+#include "comun/h_error.h"
+#include "platform/gkit.h"
+#include "platform/runtime_error.h"
 
 std::optional<std::string> SettingsArgument(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -14,11 +16,17 @@ std::optional<std::string> SettingsArgument(int argc, const char* const* argv) {
 }
 
 int StartUp(int argc, const char* const* argv) {
+  ERRORSYS();
   try {
+    GkitStart();
     MAIN(SettingsArgument(argc, argv));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zelqrotum: %s\n", e.what());
-    return 1;
+  } catch (...) {
+    // A C++ fault that left the system's routines is a runtime error like any other: the
+    // handler reports it with the levels it arose in, which the unwinding has left.
+    const ERROR record = RecordFromException(std::current_exception());
+    ReinstateChain(TakeUnwoundChain());
+    RaiseError(record, CallSite{});
   }
+  GkitRelease();
   return 0;
 }

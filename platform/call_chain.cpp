@@ -6,7 +6,7 @@
 namespace {
 
 struct ChainState {
-  std::vector<CallLevel> levels;  // outermost first
+  std::vector<CallLevel> levels;   // outermost first
   std::vector<CallLevel> unwound;  // innermost first, empty when nothing was captured
   bool captured = false;
 };
@@ -16,7 +16,9 @@ ChainState& State() {
   return state;
 }
 
-std::uint16_t LineOf(const CallSite& site) { return static_cast<std::uint16_t>(site.line()); }
+std::uint16_t LineOf(const CallSite& site) {
+  return static_cast<std::uint16_t>(site.line());
+}
 
 std::vector<CallLevel> InnermostFirst() {
   const auto& levels = State().levels;
@@ -33,7 +35,11 @@ std::string UnitName(const CallSite& site) {
 
 CallScope::CallScope(std::string name, CallSite from, CallSite here)
     : uncaught_on_entry_(std::uncaught_exceptions()) {
-  auto& levels = State().levels;
+  ChainState& state = State();
+  // Code that runs normally again has seen the end of any earlier unwinding, whether or
+  // not its catcher took the chain: the next exception must capture a chain of its own.
+  if (uncaught_on_entry_ == 0) state.captured = false;
+  auto& levels = state.levels;
   if (!levels.empty()) levels.back().line = LineOf(from);
   levels.push_back(CallLevel{std::move(name), LineOf(here), UnitName(here)});
 }
@@ -51,11 +57,17 @@ ServiceLevel::ServiceLevel(std::string name, std::uint16_t line, std::string uni
   State().levels.push_back(CallLevel{std::move(name), line, std::move(unit)});
 }
 
-ServiceLevel::~ServiceLevel() { State().levels.pop_back(); }
+ServiceLevel::~ServiceLevel() {
+  State().levels.pop_back();
+}
 
 void NoteLine(CallSite here) {
   auto& levels = State().levels;
-  if (!levels.empty()) levels.back().line = LineOf(here);
+  // A statement outside the innermost level's unit (a platform helper's, or none at all)
+  // is not one of that level's lines.
+  if (!levels.empty() && levels.back().unit == UnitName(here)) {
+    levels.back().line = LineOf(here);
+  }
 }
 
 const CallLevel* CallLevelAt(std::size_t depth) {

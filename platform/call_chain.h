@@ -44,7 +44,9 @@ class ServiceLevel {
   ServiceLevel& operator=(const ServiceLevel&) = delete;
 };
 
-// Sets the innermost level's current line, for a statement that is about to fail.
+// Sets the innermost level's current line, for a statement that is about to fail. A site
+// in another source file than the innermost level's (a platform helper's, or the empty
+// CallSite{}) leaves the line as it is.
 void NoteLine(CallSite here = CallSite::current());
 
 // Level `depth` counted from the innermost (0), or nullptr beyond the outermost.

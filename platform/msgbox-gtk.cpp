@@ -17,10 +17,17 @@ GtkMessageType MessageType(BoxLook look) {
   return GTK_MESSAGE_INFO;
 }
 
+bool StartGtk() {
+  // GTK would otherwise switch the process to the user's locale, and with it the decimal
+  // separator of every number that the run reads or writes afterwards.
+  gtk_disable_setlocale();
+  return gtk_init_check(nullptr, nullptr);
+}
+
 }  // namespace
 
 bool ShowGtkBox(BoxLook look, const std::string& text, const std::string& title) {
-  static const bool started = gtk_init_check(nullptr, nullptr);
+  static const bool started = StartGtk();
   if (!started) return false;
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageType(look),
                                              GTK_BUTTONS_OK, "%s", DisplayText(text).c_str());

@@ -18,6 +18,7 @@ enum GenericCode : int {
   EG_NOMETHOD = 13,
   EG_NOVAR = 14,
   EG_NOALIAS = 15,
+  EG_CREATE = 20,
   EG_OPEN = 21,
   EG_WRITE = 24,
   EG_APPENDLOCK = 40,
@@ -62,6 +63,9 @@ struct RaiseOutcome {
 // ErrorGuard the record is thrown as GuardedError instead. An answer that the record does
 // not allow ends the process with the unrecoverable error 9001, an error raised while eight
 // handler calls are active with 9003; an unrecoverable error shows no box and writes no log.
+// A fault that escapes the handler as a C++ exception is raised again from inside it, nested.
+// `at` becomes the innermost level's current line; CallSite{} leaves the lines as they are
+// (for a record whose levels were reinstated).
 RaiseOutcome RaiseError(const ERROR& record, CallSite at = CallSite::current());
 
 // The thrown form of a record inside an ErrorGuard.
@@ -81,8 +85,9 @@ class ErrorGuard {
   ErrorGuard& operator=(const ErrorGuard&) = delete;
 };
 
-// The record for an exception that escaped routines of the system: std::bad_alloc, a
-// bound error for std::out_of_range, an open error with its operating-system code for
+// The record for an exception that escaped routines of the system: std::bad_alloc as a
+// memory error, a bound error for std::out_of_range, a write error (disk full, file too
+// large) or else an open error with its operating-system code and file for
 // std::filesystem::filesystem_error, any other with its what() as description.
 ERROR RecordFromException(const std::exception_ptr& fault);
 

@@ -1,4 +1,5 @@
-"""A real GTK message box under Xvfb: shown, found by its title, closed with Return."""
+"""A real GTK message box under Xvfb: shown, found by its title, closed with Return,
+without changing the process's locale."""
 
 import os
 import shutil
@@ -59,7 +60,9 @@ class GtkBoxTest(unittest.TestCase):
         return None
 
     def test_warning_box_shows_and_closes_with_return(self):
-        env = dict(os.environ, DISPLAY=self.display, ZELQROTUM_BOXES="gui", NO_AT_BRIDGE="1")
+        # A user's locale that GTK would take over unless told not to.
+        env = dict(os.environ, DISPLAY=self.display, ZELQROTUM_BOXES="gui", NO_AT_BRIDGE="1",
+                   LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
         # A file, not a pipe: helpers that GTK starts may keep a pipe open after the box ends.
         output = tempfile.TemporaryFile()
@@ -75,6 +78,8 @@ class GtkBoxTest(unittest.TestCase):
         xdotool(self.display, "windowfocus", "--sync", window)
         xdotool(self.display, "key", "Return")
         self.assertEqual(box.wait(timeout=60), 0)
+        output.seek(0)
+        self.assertIn(b"locale C\n", output.read())
         self.assertEqual(xdotool(self.display, "search", "--name", TITLE).stdout, "")
 
 

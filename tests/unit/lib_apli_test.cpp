@@ -1,12 +1,18 @@
 #include "comun/lib_apli.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/run_state.h"
 #include "platform/runtime_error.h"
 #include "platform/table_store.h"
 #include "test_support.h"
@@ -15,6 +21,7 @@ namespace {
 
 using test_support::ExpectArgumentErrors;
 using test_support::RaisedBy;
+namespace fs = std::filesystem;
 
 Value Num(double value, int decimals = 0) {
   return Number{value, decimals};
@@ -363,6 +370,139 @@ TEST_F(DesTabgTest, WrongKindsRaiseBeforeTouchingTheTable) {
       {"DES_TABG width", [] { DES_TABG("PR", "A", "10"); }, 1124, "LEFT"},
   });
   ExpectPutBack();
+}
+
+// BORRA runs in a fresh copy of this test program, so that its boxes go to a record file
+// whatever back-end this process has chosen, and so that it can drop root's privileges.
+struct BorraRun {
+  int status;         // 0 true, 1 false, 2 "CFILEERROR" does not exist, else a failure
+  std::string boxes;  // the recorded boxes
+};
+
+constexpr char kBorraNameSetting[] = "ZELQROTUM_TEST_BORRA_NAME";
+constexpr char kBorraErrorFileSetting[] = "ZELQROTUM_TEST_BORRA_ERRORFILE";
+constexpr char kBorraUnprivilegedSetting[] = "ZELQROTUM_TEST_BORRA_UNPRIVILEGED";
+
+BorraRun BorraInFreshProcess(const test_support::ScopedTempDir& dir, const std::string& name,
+                             const std::optional<std::string>& error_file, bool unprivileged) {
+  std::string boxes = dir.Name("out/boxes.txt");
+  pid_t child = fork();
+  if (child == 0) {
+    // The child's own test run would only repeat this program's banner.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+    setenv("ZELQROTUM_BOXES", ("record:" + boxes).c_str(), 1);
+    setenv(kBorraNameSetting, name.c_str(), 1);
+    if (error_file) setenv(kBorraErrorFileSetting, error_file->c_str(), 1);
+    if (unprivileged) setenv(kBorraUnprivilegedSetting, "1", 1);
+    execl("/proc/self/exe", "unit_tests", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, {}};
+  return {WEXITSTATUS(status), test_support::ReadBytes(boxes)};
+}
+
+// The child's side, started by BorraInFreshProcess: BORRA runs before any test, and the
+// child ends with its outcome.
+[[noreturn]] void RunBorraChild(const char* name) {
+  if (std::getenv(kBorraUnprivilegedSetting) != nullptr && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(3);
+  }
+  RunState run;  // silent, as by default
+  std::optional<ActiveRunScope> active;
+  if (const char* error_file = std::getenv(kBorraErrorFileSetting)) {
+    run.CFILEERROR = error_file;
+    active.emplace(run);
+  }
+  bool result = false;
+  std::optional<ERROR> raised = RaisedBy([&] { result = BORRA(name); });
+  if (raised) {
+    bool no_variable = raised->GENCODE == EG_NOVAR && raised->SUBCODE == 1003 &&
+                       raised->OPERATION == "CFILEERROR" &&
+                       raised->DESCRIPTION == "Variable does not exist";
+    std::_Exit(no_variable ? 2 : 4);
+  }
+  std::_Exit(result ? 0 : 1);
+}
+
+[[maybe_unused]] const bool kIsBorraChild = [] {
+  if (const char* name = std::getenv(kBorraNameSetting)) RunBorraChild(name);
+  return false;
+}();
+
+class BorraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The unprivileged child must reach the folders and write its records.
+    fs::permissions(dir_.path(), fs::perms::all, fs::perm_options::replace);
+    fs::create_directory(dir_.path() / "out");
+    fs::permissions(dir_.path() / "out", fs::perms::all, fs::perm_options::replace);
+    fs::create_directory(dir_.path() / "locked");
+    test_support::WriteBytes(locked_file_, "x");
+    fs::permissions(dir_.path() / "locked", kReadAndEnter, fs::perm_options::replace);
+  }
+  // Lets the temporary folder remove the locked one also when the tests run as a user.
+  void TearDown() override {
+    fs::permissions(dir_.path() / "locked", fs::perms::owner_all, fs::perm_options::add);
+  }
+
+  static constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec;
+
+  test_support::ScopedTempDir dir_;
+  std::string locked_file_ = dir_.Name("locked/held.txt");
+  std::string error_file_ = dir_.Name("out/zelqrotx.txt");
+};
+
+TEST_F(BorraTest, UndeletableFileIsReported) {
+  BorraRun run = BorraInFreshProcess(dir_, locked_file_, error_file_, true);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.boxes,
+            "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
+  EXPECT_EQ(test_support::ReadBytes(error_file_),
+            "ERROR    5 ACCESS DENIED AL BORRAR " + locked_file_ + "\r\n");
+  EXPECT_TRUE(fs::exists(locked_file_));
+}
+
+TEST_F(BorraTest, OutsideRunErrorFileNameDoesNotExist) {
+  BorraRun run = BorraInFreshProcess(dir_, locked_file_, std::nullopt, true);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.boxes,
+            "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
+}
+
+TEST_F(BorraTest, HiddenFileStaysWithoutReport) {
+  std::string hidden = dir_.Name(".hidden");
+  test_support::WriteBytes(hidden, "x");
+  BorraRun run = BorraInFreshProcess(dir_, hidden, error_file_, false);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.boxes, "");
+  EXPECT_TRUE(fs::exists(hidden));
+  EXPECT_FALSE(fs::exists(error_file_));
+}
+
+TEST_F(BorraTest, DeletesOrFindsNothingToDelete) {
+  RunState run;
+  run.CFILEERROR = error_file_;
+  ActiveRunScope active(run);
+  std::string plain = dir_.Name("plain.txt");
+  test_support::WriteBytes(plain, "x");
+  struct Case {
+    Value name;
+    const char* what;
+  } cases[] = {
+      {plain, "an existing file"},
+      {plain, "a deleted file"},
+      {dir_.Name("missing.txt"), "a missing file"},
+      {dir_.Name("out"), "a folder"},
+      {Value(), "nothing"},
+      {5, "a number"},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(BORRA(c.name)) << c.what;
+  EXPECT_FALSE(fs::exists(plain));
+  EXPECT_TRUE(fs::exists(dir_.path() / "out"));
+  EXPECT_FALSE(fs::exists(error_file_));
 }
 
 TEST(LibApliDeathTest, ArgumentErrorReachesTheInstalledHandler) {

@@ -43,6 +43,16 @@ class ScopedDateSettings {
   int window_;
 };
 
+// A runtime error of `gencode` with the operating-system code and the permissions given.
+inline ERROR Allowing(int gencode, int oscode, bool retry, bool substitute, bool fail_quietly) {
+  ERROR record = RuntimeError(gencode, 0);
+  record.OSCODE = oscode;
+  record.CANRETRY = retry;
+  record.CANSUBSTITUTE = substitute;
+  record.CANDEFAULT = fail_quietly;
+  return record;
+}
+
 // The record that `step` raises, caught by an ErrorGuard before it reaches the handler;
 // nothing when it raises none.
 template <class Step>

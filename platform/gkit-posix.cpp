@@ -1,0 +1,10 @@
+#include <unistd.h>
+
+#include "platform/gkit.h"
+
+std::string GETPROGRAMFILENAME() {
+  // The Windows module file name holds 260 bytes with its terminator.
+  char path[260];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}

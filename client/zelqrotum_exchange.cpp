@@ -47,8 +47,6 @@ class AnswerSink : public https::ResponseSink {
   std::string body_;
 };
 
-}  // namespace
-
 std::string XmlEscaped(std::string_view value) {
   std::string escaped;
   escaped.reserve(value.size());
@@ -74,6 +72,14 @@ std::string XmlEscaped(std::string_view value) {
     }
   }
   return escaped;
+}
+
+}  // namespace
+
+std::string ElementLine(int indent, std::string_view name, std::string_view value) {
+  std::string open_tag = "<" + std::string(name) + ">";
+  std::string close_tag = "</" + std::string(name) + ">";
+  return std::string(static_cast<size_t>(indent), ' ') + open_tag + XmlEscaped(value) + close_tag;
 }
 
 void WriteRequestDocument(const std::string& name, const TextList& lines) {

@@ -50,9 +50,10 @@ struct Exchange {
 inline constexpr const char* kXmlDeclaration =
     "<?xml version = \"1.0\" encoding = \"ISO-8859-1\"?>";
 
-// The value with & < > " ' written as their predefined entities, so that a request file
-// cannot add elements to the document that is sent.
-std::string XmlEscaped(std::string_view value);
+// A request document's line: `indent` blanks, then the element holding the value. The value
+// has & < > " ' written as their predefined entities, so that a request file cannot add
+// elements to the document that is sent.
+std::string ElementLine(int indent, std::string_view name, std::string_view value);
 
 // Writes the lines, each ending in CR LF, as a new file in place of any older one.
 void WriteRequestDocument(const std::string& name, const TextList& lines);

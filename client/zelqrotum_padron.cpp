@@ -17,8 +17,8 @@ TextList RegistryDocument(const Row& request) {
   return {
       kXmlDeclaration,
       "<DESCARGA-PADRON>",
-      "     <fechaDesde>" + XmlEscaped(request[0]) + "</fechaDesde>",
-      "     <fechaHasta>" + XmlEscaped(request[1]) + "</fechaHasta>",
+      ElementLine(5, "fechaDesde", request[0]),
+      ElementLine(5, "fechaHasta", request[1]),
       "</DESCARGA-PADRON>",
   };
 }

@@ -149,7 +149,7 @@ class Workspace:
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "ZELQROTUM_BOXES": "record:" + str(self.record),
-            "ZELQROTUM_CA_FILE": str(certificates().ca_cert),
+            "ZELQROTUM_CA_FILE": certificates().ca,
             "ZELQROTUM_HOST_PRUEBA": "localhost:%d" % port,
             "ZELQROTUM_HOST_PRODUCCION": "127.0.0.1:%d" % port,
             "ZELQROTUM_CONNECT_TIMEOUT": "20",
@@ -187,19 +187,19 @@ class ServiceTest(ProgramTest):
     @classmethod
     def setUpClass(cls):
         keys = certificates()
-        cls.service = StandIn(keys.server_cert, keys.server_key)
+        cls.service = StandIn(keys.server, keys.key)
         cls.service.__enter__()
 
     @classmethod
     def tearDownClass(cls):
         cls.service.__exit__(None, None, None)
 
-    def setUp(self):
-        super().setUp()
-        self.service.requests.clear()
-
     def run_against_service(self, settings, **kwargs):
-        return self.ws.run(settings, port=self.service.port, **kwargs)
+        """Runs the program against the class's stand-in; its requests go to self.received."""
+        before = len(self.service.requests)
+        run = self.ws.run(settings, port=self.service.port, **kwargs)
+        self.received = self.service.requests[before:]
+        return run
 
 
 def query_document(desde, hasta, cuit):

@@ -38,8 +38,8 @@ class FailedConnection(ProgramTest):
 
     def test_untrusted_or_wrong_certificate(self):
         keys = certificates()
-        for name, cert, key in [("untrusted CA", keys.untrusted_cert, keys.untrusted_key),
-                                ("other host name", keys.other_host_cert, keys.other_host_key)]:
+        for name, cert, key in [("untrusted CA", keys.rogue, keys.rogue_key),
+                                ("other host name", keys.other, keys.other_key)]:
             with self.subTest(name), StandIn(cert, key) as service:
                 self.check_connection_failure(service.port)
                 self.assertEqual(service.requests, [])

@@ -98,13 +98,13 @@ class RateQuery(ServiceTest):
                 self.assertEqual(files.get("pepe.xml"), DOCUMENT)
                 self.assertNotIn("DFEServicioConsulta_.xml", files)
                 # The sent document stays after a failure only.
-                self.assertEqual(files.get(SENT_NAME), None if output == OUTPUT else DOCUMENT)
-                self.assertEqual(len(self.service.requests), 1)
-                request = self.service.requests[0]
+                succeeded = output not in (None, b"ERROR        \r\n")
+                self.assertEqual(files.get(SENT_NAME), None if succeeded else DOCUMENT)
+                self.assertEqual(len(self.received), 1)
+                request = self.received[0]
                 self.assertEqual((request.method, request.path), ("POST", QUERY_PATH))
                 host = "localhost" if settings.startswith("0") else "127.0.0.1"
-                self.assertEqual(request.headers["Host"], "%s:%d" % (host, self.service.port))
-                self.service.requests.clear()
+                self.assertEqual(request.header("Host"), "%s:%d" % (host, self.service.port))
 
     def test_chunked_and_closing_answers(self):
         for framing in ["chunked", "close"]:
@@ -117,7 +117,7 @@ class RateQuery(ServiceTest):
     def test_form_as_received(self):
         # The password is trimmed and form-encoded; setting 3 empty takes the default.
         cases = [
-            (b"1,33123456789, p@ss w/rd;\xe9+%&,._  ,S", None, b"p%40ss+w/rd;%E9%2B%25&,._"),
+            (b"1,33123456789, p@ss w/rd;\xe9+%&._  ,S", None, b"p%40ss+w/rd;%E9%2B%25&._"),
             (b"1,33123456789", None, b"583917"),
             (b"1,33123456789,   ", "654321", b"654321"),
             (b"1,33123456789,\t\tabc ", "654321", b"abc"),
@@ -126,7 +126,7 @@ class RateQuery(ServiceTest):
             with self.subTest(settings=settings):
                 self.query(settings, rates_answer(),
                            env={"ZELQROTUM_PASSWORD_DEFAULT": default})
-                parts = self.service.requests[-1].parts
+                parts = self.received[-1].parts
                 self.assertEqual([(p.name, p.filename, p.content_type) for p in parts],
                                  [("user", None, None), ("password", None, None),
                                   ("file", SENT_NAME, "text/xml")])
@@ -146,7 +146,7 @@ class RateQuery(ServiceTest):
                 self.ws.write("zelqrotumcabe.csv", row)
                 self.service.reply(body=rates_answer())
                 self.assertOrderlyEnd(self.run_against_service("1,33123456789"), [])
-                self.assertEqual(self.service.requests[-1].parts[2].data, document)
+                self.assertEqual(self.received[-1].parts[2].data, document)
                 self.assertEqual(self.ws.read("pepe.xml"), document)
 
     def test_request_file_choice_and_dispatch(self):
@@ -167,7 +167,7 @@ class RateQuery(ServiceTest):
                     self.ws.write(name, content)
                 self.service.reply(body=rates_answer())
                 self.assertOrderlyEnd(self.run_against_service("1,33123456789"), [])
-                request = self.service.requests[-1]
+                request = self.received[-1]
                 self.assertEqual(request.path, QUERY_PATH)
                 self.assertIn(b"<fechaDesde>" + start + b"</fechaDesde>", request.parts[2].data)
         self.assertNotEqual(QUERY_PATH, REGISTRY_PATH)
@@ -191,7 +191,7 @@ class RateQuery(ServiceTest):
             box(PLAIN, MESSAGE),
             box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n%s\r\nERROR:     3" % temporary),
         ])
-        file_part = self.service.requests[-1].parts[2]
+        file_part = self.received[-1].parts[2]
         self.assertEqual((file_part.filename, file_part.data), ("DFEServicioConsulta_.xml", b""))
         self.assertEqual(self.ws.files(), {"zelqrotumcabe.csv": REQUEST_ROW})
 

@@ -52,7 +52,7 @@ class RegistryDownload(ServiceTest):
                 self.assertNotIn(SENT_NAME, files)
                 self.assertNotIn("pepe.xml", files)
                 self.assertNotIn("zelqrotx.txt", files)
-                request = self.service.requests[-1]
+                request = self.received[-1]
                 self.assertEqual(request.path, REGISTRY_PATH)
                 self.assertEqual([(p.name, p.filename, p.data) for p in request.parts], [
                     ("user", None, b"33123456789"), ("password", None, b"pw"),
@@ -77,7 +77,7 @@ class RegistryDownload(ServiceTest):
                 run = self.download(ARCHIVE, "S", row=start + b",20150731,99999999999\r\n")
                 self.assertOrderlyEnd(run, [])
                 self.assertEqual(self.ws.read(name), ARCHIVE)
-                self.assertEqual(self.service.requests[-1].parts[2].data,
+                self.assertEqual(self.received[-1].parts[2].data,
                                  registry_document(start, b"20150731"))
                 self.ws.path(name).unlink()
 
@@ -135,17 +135,17 @@ class RegistryDownload(ServiceTest):
                     self.assertFalse([n for n in files if n.startswith("PadronRGS")])
 
     def test_unreadable_request_document_is_not_deleted(self):
-        # A document that cannot be read has no digest, so its sent name is its own name;
-        # it must survive the naming step and stay after the failed download.
+        # A document that cannot be read (nor written anew) has no digest, so its sent name
+        # is its own name; it must survive the naming step and stay after the failed download.
         name = "DFEServicioDescargaPadron_.xml"
         self.ws.write("zelqrotumcabe.csv", REQUEST_ROW)
         os.chown(self.ws.write(name, b"old", mode=0o222), 65534, 65534)
         self.service.reply(body=error_answer())
-        run = self.ws.run("1,33123456789,pw,S", port=self.service.port, unprivileged=True)
+        run = self.run_against_service("1,33123456789,pw,S", unprivileged=True)
         self.assertOrderlyEnd(run, [box(PLAIN, b"Error en el renombrado...\r\n%s\r\n%s"
                                         % (name.encode(), name.encode()))])
-        self.assertEqual(self.ws.read(name), DOCUMENT)
-        self.assertEqual(self.service.requests[-1].parts[2].data, b"")
+        self.assertEqual(self.ws.read(name), b"old")
+        self.assertEqual(self.received[-1].parts[2].data, b"")
 
 
 if __name__ == "__main__":

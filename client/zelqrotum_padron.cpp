@@ -1,0 +1,111 @@
+#include <exception>
+
+#include "client/zelqrotum_exchange.h"
+#include "client/zelqrotum_report.h"
+#include "client/zelqrotum_services.h"
+#include "platform/runtime_error.h"
+#include "platform/text.h"
+
+namespace zelqrotum {
+namespace {
+
+constexpr const char* kServicePath =
+    "/DomicilioElectronico/SeguridadCliente/dfeServicioDescargaPadron.do";
+constexpr std::uint64_t kSmallestArchive = 100000;
+
+TextList RegistryDocument(const Row& request) {
+  return {
+      kXmlDeclaration,
+      "<DESCARGA-PADRON>",
+      ElementLine(5, "fechaDesde", request[0]),
+      ElementLine(5, "fechaHasta", request[1]),
+      "</DESCARGA-PADRON>",
+  };
+}
+
+// The characters of the start date at `position` (counted from 0), as many as it holds.
+std::string CharactersAt(const std::string& date, size_t position, size_t count) {
+  return position < date.size() ? date.substr(position, count) : std::string();
+}
+
+// "PadronRGS" + month + year of the start date + ".zip", in the current folder. A folder
+// separator or NUL in the date would make the name a path, so it is written as "_".
+std::string CARCHIVOZIPFor(const std::string& start_date) {
+  std::string name =
+      "PadronRGS" + CharactersAt(start_date, 4, 2) + CharactersAt(start_date, 0, 4) + ".zip";
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == '\0') c = '_';
+  }
+  return name;
+}
+
+// An answer that is neither an error answer nor a ZIP archive is no registry.
+bool IsArchive(const RunState& run, const Exchange& exchange) {
+  if (exchange.zip_archive) return true;
+  const char* problem = text::IsEmptyValue(*exchange.CXML)
+                            ? "RESPUESTA DE ARBA VACIA O NULA"
+                            : "RESPUESTA DE ARBA NO ES UN ARCHIVO ZIP";
+  ReportFailure(run, BoxLook::kWarning, std::string("ERROR EN LA DESCARGA\r\n") + problem,
+                std::string("ERROR EN LA DESCARGA: ") + problem);
+  return false;
+}
+
+// The archive is the answer file without the CR LF that closes it.
+void CopyArchive(const RunState& run, const Exchange& exchange, const std::string& CARCHIVOZIP) {
+  std::uint64_t copied =
+      files::CopyPrefixKeepingTime(run.CFILEXMLRECIBIDO, CARCHIVOZIP, exchange.body_size);
+  if (copied < kSmallestArchive || copied < exchange.body_size) {
+    NotifyUnlessSilent(run, BoxLook::kWarning,
+                       "ERROR COPIA DE " + run.CFILEXMLRECIBIDO + " A " + CARCHIVOZIP);
+  }
+}
+
+bool DownloadRegistry(RunState& run) {
+  const Row& request = run.ACABENT.front();
+  WriteRequestDocument(run.CARCHPEDIDOPADRON, RegistryDocument(request));
+
+  Exchange exchange;
+  RENOMBRAPEDIDO(run, exchange, run.CARCHPEDIDOPADRON, run.CNOMBREFILEPADRON, std::nullopt, false);
+  if (!ENVIAPEDIDO(run, exchange, URLSERVICIO(run, kServicePath), BoxLook::kWarning,
+                   AnswerKeeping::kStreamed)) {
+    return false;
+  }
+  if (!exchange.CXML) {
+    ReportConnectionFailure(run, BoxLook::kWarning, exchange.no_answer);
+    return false;
+  }
+  GUARDARESPUESTA(exchange);
+  if (exchange.OXMLDOC->HasElement("tipoError")) {
+    LEOERRORRESPUESTA(run, exchange, BoxLook::kWarning);
+    return false;
+  }
+  if (!IsArchive(run, exchange)) return false;
+
+  run.CMENSAJE = "PADRON BAJADO";
+  NotifyUnlessSilent(run, BoxLook::kPlain, run.CMENSAJE);
+  CopyArchive(run, exchange, CARCHIVOZIPFor(request[0]));
+  return true;
+}
+
+}  // namespace
+
+bool BAJAPADRON(RunState& run, CallSite from) {
+  CallScope level("BAJAPADRON", from);
+  bool result = false;
+  std::optional<ERROR> fault;
+  {
+    ErrorGuard guard;
+    try {
+      result = DownloadRegistry(run);
+    } catch (...) {
+      fault = RecordFromException(std::current_exception());
+      TakeUnwoundChain();
+      result = false;
+    }
+  }
+  // The guard has ended, so the record now reaches the installed handler.
+  if (fault) RaiseError(*fault);
+  return result;
+}
+
+}  // namespace zelqrotum

@@ -143,8 +143,9 @@ class Workspace:
             if entry.is_file()
         }
 
-    def run(self, settings=None, port=None, env=None, unprivileged=False):
-        """Runs the program once; settings is the settings argument as bytes or text."""
+    def run(self, settings=None, port=None, env=None, unprivileged=False, prefix=()):
+        """Runs the program once; settings is the settings argument as bytes or text.
+        `prefix` is a command that runs the program, such as prlimit with its limits."""
         port = port or closed_port()
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -162,6 +163,7 @@ class Workspace:
         command = [BINARY] + ([settings] if settings is not None else [])
         if unprivileged:
             command = NOBODY + command
+        command = list(prefix) + command
         done = subprocess.run(command, cwd=self.cwd, env=environment, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=120)
         return Run(done.returncode, parse_boxes(self.record.read_bytes()), done.stderr)

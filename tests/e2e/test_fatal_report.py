@@ -32,7 +32,7 @@ class FatalReportTest(ServiceTest):
     def setUp(self):
         super().setUp()
         with open(os.environ["ZELQROTUM_BINARY"], "rb") as program:
-            if b"AddressSanitizer" in program.read():
+            if b"__asan_init" in program.read():
                 self.skipTest("the sanitizer's shadow memory takes more than the limit")
         if shutil.which("prlimit") is None:
             self.skipTest("prlimit is not installed")

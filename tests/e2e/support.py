@@ -96,12 +96,6 @@ def parse_boxes(record):
     return boxes
 
 
-def sanitized():
-    """Whether the program runs under AddressSanitizer, which needs all address space."""
-    libraries = subprocess.run(["ldd", BINARY], capture_output=True).stdout
-    return b"libasan" in libraries
-
-
 class Run:
     def __init__(self, status, boxes, stderr):
         self.status = status
@@ -149,9 +143,9 @@ class Workspace:
             if entry.is_file()
         }
 
-    def run(self, settings=None, port=None, env=None, unprivileged=False, memory_limit=None):
-        """Runs the program once; settings is the settings argument as bytes or text, and
-        memory_limit the bytes of address space it may take."""
+    def run(self, settings=None, port=None, env=None, unprivileged=False, prefix=()):
+        """Runs the program once; settings is the settings argument as bytes or text.
+        `prefix` is a command that runs the program, such as prlimit with its limits."""
         port = port or closed_port()
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -169,8 +163,7 @@ class Workspace:
         command = [BINARY] + ([settings] if settings is not None else [])
         if unprivileged:
             command = NOBODY + command
-        if memory_limit:
-            command = ["prlimit", "--as=%d" % memory_limit, "--"] + command
+        command = list(prefix) + command
         done = subprocess.run(command, cwd=self.cwd, env=environment, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=120)
         return Run(done.returncode, parse_boxes(self.record.read_bytes()), done.stderr)

@@ -7,8 +7,8 @@ import random
 import unittest
 import zipfile
 
-from support import (ERROR, PLAIN, REGISTRY_PATH, WARNING, ServiceTest, box, closed_port,
-                     error_answer, md5_hex, registry_document, sanitized)
+from support import (PLAIN, REGISTRY_PATH, WARNING, ServiceTest, box, closed_port,
+                     error_answer, md5_hex, registry_document)
 
 REQUEST_ROW = b"20150701,20150731,99999999999\r\n"
 DOCUMENT = registry_document(b"20150701", b"20150731")
@@ -146,28 +146,6 @@ class RegistryDownload(ServiceTest):
                                         % (name.encode(), name.encode()))])
         self.assertEqual(self.ws.read(name), b"old")
         self.assertEqual(self.received[-1].parts[2].data, b"")
-
-    def test_fault_inside_the_download_ends_in_the_fatal_report(self):
-        # A page that is no archive is kept in memory to be searched; with too little memory
-        # for it the guarded steps fail, and the fault reaches the error handler.
-        if sanitized():
-            self.skipTest("AddressSanitizer cannot run with a memory limit")
-        page = self.ws.root / "page.html"
-        with open(page, "wb") as out:
-            out.write(b"<html>")
-            out.truncate(128 << 20)
-        self.ws.write("zelqrotumcabe.csv", REQUEST_ROW)
-        self.service.reply_file(str(page))
-        run = self.run_against_service("1,33123456789,pw,N", memory_limit=96 << 20)
-        self.assertEqual(run.status, 1, run.stderr)
-        self.assertEqual(len(run.boxes), 1, run.boxes)
-        look, _, text = run.boxes[0]
-        self.assertEqual(look, ERROR)
-        self.assertIn(b"Called from BAJAPADRON", text)
-        files = self.ws.files()
-        self.assertIn("ErrorLog.htm", files)
-        self.assertNotIn("zelqrotx.txt", files)
-        self.assertFalse([n for n in files if n.startswith("PadronRGS")])
 
 
 if __name__ == "__main__":

@@ -256,4 +256,18 @@ TEST(FatalReport, PutMsgTwiceGivesTwoEntriesNewestFirst) {
             log.FileHeader("GKit Errors Log") + second + first);
 }
 
+TEST(FatalReport, OperationLevelsNameTheObjectsClass) {
+  ScopedTempDir dir;
+  GKIT_TErrorHtml html;
+  GKIT_TErrorTxt text;
+  for (GKIT_TErrorHtml* log : {&html, static_cast<GKIT_TErrorHtml*>(&text)}) {
+    log->New().Path = dir.path().string();
+    log->PutMsg("m", -1);  // the list begins with PutMsg itself
+  }
+  EXPECT_NE(ReadBytes(dir.Name("ErrorLog.htm")).find("Called from GKIT_TERRORHTML:PUTMSG ("),
+            std::string::npos);
+  EXPECT_NE(ReadBytes(dir.Name("ErrorLog.txt")).find("Called from GKIT_TERRORTXT:PUTMSG ("),
+            std::string::npos);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "client/zelqrotum_report.h"
 #include "client/zelqrotum_settings.h"
 #include "platform/https.h"
+#include "platform/markup.h"
 #include "platform/md5.h"
 #include "platform/text.h"
 
@@ -47,39 +48,13 @@ class AnswerSink : public https::ResponseSink {
   std::string body_;
 };
 
-std::string XmlEscaped(std::string_view value) {
-  std::string escaped;
-  escaped.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 }  // namespace
 
 std::string ElementLine(int indent, std::string_view name, std::string_view value) {
   std::string open_tag = "<" + std::string(name) + ">";
   std::string close_tag = "</" + std::string(name) + ">";
-  return std::string(static_cast<size_t>(indent), ' ') + open_tag + XmlEscaped(value) + close_tag;
+  return std::string(static_cast<size_t>(indent), ' ') + open_tag + markup::Escaped(value) +
+         close_tag;
 }
 
 void WriteRequestDocument(const std::string& name, const TextList& lines) {

@@ -1,6 +1,7 @@
 #include "comun/error_log.h"
 
 #include "platform/gkit.h"
+#include "platform/markup.h"
 #include "platform/text.h"
 
 namespace {
@@ -28,29 +29,6 @@ const std::vector<std::string> kSpanishLabels = {
 
 bool IsSpanish(const std::string& language) {
   return language == "ESWIN" || language == "ES";
-}
-
-// An entry's texts come from anywhere (paths, names, error texts): in the HTML file they
-// must stay text and never become markup.
-std::string HtmlEscaped(const std::string& line) {
-  std::string out;
-  out.reserve(line.size());
-  for (char c : line) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // The file head's four style rules.
@@ -102,7 +80,9 @@ void GKIT_TErrorHtml::Write(const std::string& line, CallSite from) {
 
 std::string GKIT_TErrorHtml::Write2(const std::string& line, CallSite from) {
   CallScope level(Operation("WRITE2"), from);
-  return HtmlEscaped(text::WithoutTrailingBlanks(line)) + "<br>\r\n";
+  // An entry's texts come from anywhere (paths, names, error texts): in the HTML file they
+  // must stay text and never become markup.
+  return markup::Escaped(text::WithoutTrailingBlanks(line), "&<>") + "<br>\r\n";
 }
 
 GKIT_TErrorTxt::GKIT_TErrorTxt() {

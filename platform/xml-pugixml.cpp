@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/markup.h"
+
 namespace xml {
 namespace {
 
@@ -19,34 +21,6 @@ std::string_view TrimmedOfBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// amp, lt, gt, quot and apos; every other reference stays as written.
-std::string DecodePredefinedEntities(std::string_view text) {
-  static constexpr struct {
-    std::string_view reference;
-    char character;
-  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string decoded;
-  decoded.reserve(text.size());
-  while (!text.empty()) {
-    bool replaced = false;
-    if (text.front() == '&') {
-      for (const auto& entity : kEntities) {
-        if (text.starts_with(entity.reference)) {
-          decoded += entity.character;
-          text.remove_prefix(entity.reference.size());
-          replaced = true;
-          break;
-        }
-      }
-    }
-    if (!replaced) {
-      decoded += text.front();
-      text.remove_prefix(1);
-    }
-  }
-  return decoded;
 }
 
 }  // namespace
@@ -91,7 +65,7 @@ std::optional<std::string> Document::ElementText(std::string_view name) const {
   }
   std::string_view trimmed = TrimmedOfBlanks(text);
   if (trimmed.empty()) return std::nullopt;
-  return DecodePredefinedEntities(trimmed);
+  return markup::Decoded(trimmed);
 }
 
 }  // namespace xml

@@ -27,10 +27,11 @@ std::string CallStackLine(const std::string& called_from, const CallLevel& level
 }  // namespace
 
 void GKIT_TErrorHtml::WriteCallStack(int offset) {
+  // A first level below 0 does not exist, so the list is empty.
+  if (offset < -1) return;
   // Each line is composed before Write runs, since Write is a level of its own.
-  for (int depth = offset + 1; depth >= 0; ++depth) {
-    const CallLevel* level = CallLevelAt(static_cast<std::size_t>(depth));
-    if (level == nullptr) break;
+  for (std::size_t depth = static_cast<std::size_t>(offset) + 1;
+       const CallLevel* level = CallLevelAt(depth); ++depth) {
     Write(CallStackLine(Label(kLabelCalledFrom), *level));
   }
 }
@@ -41,7 +42,8 @@ void GKIT_TErrorHtml::ErrorMessage(const std::string& text, int offset, CallSite
   cBufferFile += PreHeader;
 
   const std::string* version = VersionText();
-  // The date first, the time right after it.
+  // Two readings of the clock, the date first: at midnight the date may be a day behind the
+  // time, never a day ahead of it.
   const std::string today = date::ToText(date::Today());
   const std::string now = date::TimeOfDayText();
   cBufferFile += Write2(Label(kLabelApplication) + GETPROGRAMFILENAME());

@@ -24,7 +24,8 @@ void _GKIT_SETERRORMSGS(const std::string& error_word, const std::string& warnin
                         CallSite from = CallSite::current());
 
 // The GUI kit's fatal entry: the fatal report of the message itself, unchanged, with the
-// call-stack lines beginning at the kit routine that called it. Does not return.
+// call-stack lines beginning at the kit routine that called it. With the system's own log
+// classes it does not return; a log object set in _GKIT_TXTERROR may let it return.
 void MSGGKITERROR(const std::string& message, CallSite from = CallSite::current());
 
 // The choice of the log that a routine may make: absent (the HTML log), true (the text

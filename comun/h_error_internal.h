@@ -16,7 +16,3 @@ HandlerAnswer DEFERROR(const ERROR& record, CallSite from = CallSite::current())
 // A new log object set up by New (the text log when _GKIT_TXTERROR holds true, else the
 // HTML log), or the object that _GKIT_TXTERROR holds, as it is.
 std::shared_ptr<GKIT_TErrorHtml> OWNERRORHANDLER(CallSite from = CallSite::current());
-
-// The severity words that open the error texts.
-const std::string& ErrorWord();
-const std::string& WarningWord();

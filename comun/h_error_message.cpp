@@ -2,7 +2,6 @@
 #include <string>
 
 #include "comun/h_error.h"
-#include "comun/h_error_internal.h"
 #include "platform/text.h"
 
 namespace {
@@ -19,14 +18,6 @@ SeverityWords& Words() {
 
 }  // namespace
 
-const std::string& ErrorWord() {
-  return Words().error;
-}
-
-const std::string& WarningWord() {
-  return Words().warning;
-}
-
 void _GKIT_SETERRORMSGS(const std::string& error_word, const std::string& warning_word,
                         CallSite from) {
   CallScope level("_GKIT_SETERRORMSGS", from);
@@ -35,7 +26,8 @@ void _GKIT_SETERRORMSGS(const std::string& error_word, const std::string& warnin
 
 std::string _GKIT_ERRORMESSAGE(const ERROR& record, CallSite from) {
   CallScope level("_GKIT_ERRORMESSAGE", from);
-  std::string message = record.SEVERITY > 1 ? ErrorWord() : WarningWord();
+  const SeverityWords& words = Words();
+  std::string message = record.SEVERITY > 1 ? words.error : words.warning;
   message += " " + record.SUBSYSTEM + "/" + std::to_string(record.SUBCODE);
   message += "  " + record.DESCRIPTION;
   if (!text::IsEmptyValue(record.FILENAME)) {
@@ -44,7 +36,7 @@ std::string _GKIT_ERRORMESSAGE(const ERROR& record, CallSite from) {
     message += ": " + record.OPERATION;
   }
   if (record.OSCODE != 0) {
-    message += " (DOS " + ErrorWord() + " " + std::to_string(record.OSCODE) + ")";
+    message += " (DOS " + words.error + " " + std::to_string(record.OSCODE) + ")";
   }
   return message;
 }

@@ -47,9 +47,10 @@ NumberRead ReadNumber(std::string_view text) {
   for (; i < text.size() && IsDigit(text[i]); ++i) {
     if (!number.whole_digits.empty() || text[i] != '0') number.whole_digits += text[i];
   }
+  // The fraction counts for the number read but not for its whole part.
   if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
-    }
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
   }
   std::string read(text.substr(start, i - start));
   number.value = std::strtod(read.c_str(), nullptr);

@@ -69,8 +69,8 @@ std::vector<size_t> InOrder(const Table& table) {
   return places;
 }
 
-void RaiseNoAlias(const std::string& alias) {
-  RaiseError(RuntimeError(EG_NOALIAS, kNoAliasSubcode, alias));
+void RaiseNoAlias(const std::string& alias, CallSite at) {
+  RaiseError(RuntimeError(EG_NOALIAS, kNoAliasSubcode, alias), at);
 }
 
 }  // namespace
@@ -106,10 +106,10 @@ std::string SelectedAlias() {
   return table ? table->alias : std::string();
 }
 
-void Select(const std::string& alias) {
+void Select(const std::string& alias, CallSite at) {
   Table* table = Find(alias);
   if (table == nullptr) {
-    RaiseNoAlias(alias);
+    RaiseNoAlias(alias, at);
     return;
   }
   State().selected = static_cast<size_t>(table - State().tables.data());
@@ -169,17 +169,17 @@ bool Found() {
   return table != nullptr && table->found;
 }
 
-std::string Field(const std::string& alias, const std::string& field_name) {
+std::string Field(const std::string& alias, const std::string& field_name, CallSite at) {
   const Table* table = Find(alias);
   if (table == nullptr) {
-    RaiseNoAlias(alias);
+    RaiseNoAlias(alias, at);
     return {};
   }
   std::string name = text::Upper(field_name);
   bool known = std::any_of(table->records.begin(), table->records.end(),
                            [&](const Record& record) { return record.count(name) > 0; });
   if (!known) {
-    RaiseError(RuntimeError(EG_NOVAR, kNoFieldSubcode, name));
+    RaiseError(RuntimeError(EG_NOVAR, kNoFieldSubcode, name), at);
     return {};
   }
   if (!table->current) return {};

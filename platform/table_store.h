@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/call_chain.h"
+
 namespace table_store {
 
 // Field name (compared without regard to case) -> field value.
@@ -30,8 +32,9 @@ void CloseAll();
 std::string SelectedAlias();
 
 // Selects the table open under `alias`; an alias that no open table has is the runtime
-// error "Alias does not exist" (EG_NOALIAS), and the selection stays.
-void Select(const std::string& alias);
+// error "Alias does not exist" (EG_NOALIAS), and the selection stays. An error is raised at
+// `at`, the caller's statement, which becomes the current line of the caller's level.
+void Select(const std::string& alias, CallSite at = CallSite::current());
 
 // Leaves no table selected.
 void SelectNone();
@@ -61,8 +64,10 @@ bool Found();
 // A field (name without regard to case) of the current record of the table open under
 // `alias`, whichever table is selected. On no record a field reads as the empty text.
 // An unknown alias is the runtime error "Alias does not exist" (EG_NOALIAS), an unknown
-// field "Variable does not exist" (EG_NOVAR); either gives the empty text if answered.
-std::string Field(const std::string& alias, const std::string& field_name);
+// field "Variable does not exist" (EG_NOVAR), raised at `at` as for Select; either gives
+// the empty text if answered.
+std::string Field(const std::string& alias, const std::string& field_name,
+                  CallSite at = CallSite::current());
 
 // The flag by which the caller of a table open or record append learns that another
 // process holds the file or the lock. Set by the runtime error handler; never cleared here.

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -254,6 +256,47 @@ TEST(FatalReport, PutMsgTwiceGivesTwoEntriesNewestFirst) {
   const std::string second = "<HR>\r\n<p class=\"updated\">second<br>\r\n</p>";
   EXPECT_EQ(ReadBytes(dir.Name("ErrorLog.htm")),
             log.FileHeader("GKit Errors Log") + second + first);
+}
+
+void OFFSETTER(GKIT_TErrorHtml& log, std::optional<int> offset,
+               CallSite from = CallSite::current()) {
+  CallScope level("OFFSETTER", from);
+  log.PutMsg("m", offset);
+}
+
+// The names of the levels that the log's call-stack lines list, in their order.
+std::vector<std::string> CalledFrom(const std::string& log) {
+  std::vector<std::string> names;
+  const std::string label = "Called from ";
+  for (std::size_t at = log.find(label); at != std::string::npos; at = log.find(label, at)) {
+    at += label.size();
+    names.push_back(log.substr(at, log.find(" (", at) - at));
+  }
+  return names;
+}
+
+TEST(FatalReport, PutMsgOffsetChoosesTheFirstLevel) {
+  ScopedTempDir dir;
+  using Names = std::vector<std::string>;
+  struct Case {
+    std::optional<int> offset;
+    Names levels;
+  } cases[] = {
+      {std::nullopt, {}},
+      {-1, {"GKIT_TERRORHTML:PUTMSG", "OFFSETTER"}},
+      {0, {"OFFSETTER"}},
+      {1, {}},  // beyond the outermost level
+      {-2, {}},
+      {std::numeric_limits<int>::min(), {}},
+      {std::numeric_limits<int>::max(), {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.Name("ErrorLog.htm"));
+    GKIT_TErrorHtml log;
+    log.New().Path = dir.path().string();
+    OFFSETTER(log, c.offset);
+    EXPECT_EQ(CalledFrom(ReadBytes(dir.Name("ErrorLog.htm"))), c.levels) << c.offset.value_or(-999);
+  }
 }
 
 TEST(FatalReport, OperationLevelsNameTheObjectsClass) {

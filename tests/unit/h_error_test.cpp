@@ -23,11 +23,13 @@ class WatchingLog : public GKIT_TErrorHtml {
     offsets.push_back(offset);
     for (std::size_t depth = 0; const CallLevel* level = CallLevelAt(depth); ++depth) {
       levels.push_back(level->name);
+      places.push_back(std::to_string(level->line) + " " + level->unit);
     }
   }
   std::vector<std::string> texts;
   std::vector<int> offsets;
   std::vector<std::string> levels;  // innermost first, at the report
+  std::vector<std::string> places;  // line and unit of each level
 };
 
 // Makes the handler use a watching log for the test's lifetime.
@@ -149,6 +151,10 @@ TEST_F(HandlerTest, InstalledHandlerSitsTwoLevelsAboveTheFault) {
   FAILINGROUTINE(Allowing(EG_ARG, 0, false, true, false));
   EXPECT_EQ(log_->offsets, std::vector<int>{2});
   EXPECT_EQ(log_->levels, (std::vector<std::string>{"DEFERROR", "(b)ERRORSYS", "FAILINGROUTINE"}));
+  // The block stands at the line of the statement that makes it.
+  const int made_at = test_support::SourceLine("comun/h_error.cpp", "InstallErrorHandler(");
+  ASSERT_NE(made_at, 0);
+  EXPECT_EQ(log_->places.at(1), std::to_string(made_at) + " h_error.cpp");
   InstallErrorHandler(before);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
+#include "platform/call_chain.h"
 #include "platform/runtime_error.h"
 #include "test_support.h"
 
@@ -48,6 +50,31 @@ TEST_F(TableStoreTest, UnknownAliasRaisesAndKeepsSelection) {
     EXPECT_EQ(raised->OPERATION, "nope");
     EXPECT_FALSE(raised->CANRETRY || raised->CANSUBSTITUTE || raised->CANDEFAULT);
     EXPECT_EQ(table_store::SelectedAlias(), "other");
+  }
+}
+
+constexpr int kSelectLine = __LINE__ + 3;
+void SELECTER(CallSite from = CallSite::current()) {
+  CallScope level("SELECTER", from);
+  table_store::Select("nope");
+}
+
+constexpr int kFieldLine = __LINE__ + 3;
+void READER(CallSite from = CallSite::current()) {
+  CallScope level("READER", from);
+  table_store::Field("other", "MISSING");
+}
+
+TEST_F(TableStoreTest, ErrorStandsAtTheCallersStatement) {
+  struct Case {
+    void (*step)();
+    int line;
+  } cases[] = {{[] { SELECTER(); }, kSelectLine}, {[] { READER(); }, kFieldLine}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RaisedBy(c.step));
+    const std::vector<CallLevel> unwound = TakeUnwoundChain();
+    ASSERT_EQ(unwound.size(), 1u);
+    EXPECT_EQ(unwound[0].line, c.line) << unwound[0].name;
   }
 }
 

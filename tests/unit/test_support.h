@@ -1,6 +1,6 @@
 // Helpers shared by the unit tests: date settings restored, raised records caught, a
-// temporary folder that removes itself, whole-file reads and writes, and running a step
-// without root's privileges.
+// temporary folder that removes itself, whole-file reads and writes, the lines of source
+// files, and running a step without root's privileges.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -120,6 +120,19 @@ inline void WriteBytes(const std::string& name, const std::string& bytes) {
 inline std::string ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The number of the first line of the project's source file `relative` (to the project's
+// root) that holds `text`, 0 when none does: call levels of other units carry such lines.
+inline int SourceLine(const std::string& relative, const std::string& text) {
+  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../..";
+  std::ifstream source(root / relative);
+  int number = 0;
+  for (std::string line; std::getline(source, line);) {
+    ++number;
+    if (line.find(text) != std::string::npos) return number;
+  }
+  return 0;
 }
 
 // Runs `step` in a child process that, when started as root, first becomes the user

@@ -200,7 +200,11 @@ TEST_F(LogFileTest, LogThatCannotBeRewrittenKeepsItsEntries) {
     }
     fs::permissions(dir_.path(), c.folder);
     GKIT_TErrorHtml log = NewLog<GKIT_TErrorHtml>("new");
-    EXPECT_EQ(test_support::RunUnprivileged([&] { return log.CreateLog(), 0; }), 0) << c.what;
+    const int status = test_support::RunUnprivileged([&] {
+      log.CreateLog();
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << c.what;
     fs::permissions(dir_.path(), perms(0700));
     if (c.log) {
       fs::permissions(LogName("ErrorLog.htm"), perms(0600));

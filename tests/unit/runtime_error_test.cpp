@@ -92,7 +92,10 @@ TEST(RuntimeError, ExceptionInsideTheHandlerEntersItAgain) {
 
 TEST(RuntimeError, GuardReceivesTheRecordInstead) {
   int calls = 0;
-  ScopedHandler handler([&](const ERROR&) -> HandlerAnswer { return ++calls, true; });
+  ScopedHandler handler([&](const ERROR&) -> HandlerAnswer {
+    ++calls;
+    return true;
+  });
   ErrorGuard guard;
   EXPECT_THROW(RaiseError(Allowing(true, false, false)), GuardedError);
   EXPECT_EQ(calls, 0);

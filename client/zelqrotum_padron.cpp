@@ -23,16 +23,11 @@ TextList RegistryDocument(const Row& request) {
   };
 }
 
-// The characters of the start date at `position` (counted from 0), as many as it holds.
-std::string CharactersAt(const std::string& date, size_t position, size_t count) {
-  return position < date.size() ? date.substr(position, count) : std::string();
-}
-
 // "PadronRGS" + month + year of the start date + ".zip", in the current folder. A folder
 // separator or NUL in the date would make the name a path, so it is written as "_".
 std::string CARCHIVOZIPFor(const std::string& start_date) {
   std::string name =
-      "PadronRGS" + CharactersAt(start_date, 4, 2) + CharactersAt(start_date, 0, 4) + ".zip";
+      "PadronRGS" + text::Part(start_date, 4, 2) + text::Part(start_date, 0, 4) + ".zip";
   for (char& c : name) {
     if (c == '/' || c == '\\' || c == '\0') c = '_';
   }

@@ -176,7 +176,12 @@ CURLcode Configure(CurlPost& post, const FormPost& form, Transfer& transfer, cha
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   std::string ca_file = environment::Setting("ZELQROTUM_CA_FILE", "");
-  if (!ca_file.empty()) set(CURLOPT_CAINFO, ca_file.c_str());
+  if (!ca_file.empty()) {
+    set(CURLOPT_CAINFO, ca_file.c_str());
+    // libcurl also trusts its built-in folder of CA certificates unless told not to, which
+    // would let the system's store back in beside the file that is to replace it.
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
   set(CURLOPT_SSL_CTX_FUNCTION, &WatchCloseNotify);
   set(CURLOPT_SSL_CTX_DATA, &transfer);
   set(CURLOPT_CONNECTTIMEOUT, SecondsSetting("ZELQROTUM_CONNECT_TIMEOUT", 30));

@@ -5,6 +5,7 @@ does and writes the body it receives to a file created once the connection is op
 """
 
 import os
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -35,14 +36,15 @@ class HttpsClientTest(unittest.TestCase):
         self.out = os.path.join(self.work, "answer")
 
     def post(self, port=None, host="localhost", user="20123456789", password="583917",
-             document=None):
-        """Posts the form; gives the program's report as a dict."""
+             document=None, ca_file=None, prefix=()):
+        """Posts the form; gives the program's report as a dict. ca_file "" trusts the
+        system's store; `prefix` is a command that runs the program."""
         url = "https://%s:%d%s" % (host, port or self.service.port, PATH)
-        env = dict(os.environ, ZELQROTUM_CA_FILE=self.pki.ca)
+        env = dict(os.environ, ZELQROTUM_CA_FILE=self.pki.ca if ca_file is None else ca_file)
         for proxy in ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
             env.pop(proxy, None)
         done = subprocess.run(
-            [self.program, url, user, password, document or self.document,
+            [*prefix, self.program, url, user, password, document or self.document,
              "DFEServicioConsulta_abc.xml", self.out],
             env=env, capture_output=True, timeout=120, check=True)
         lines = done.stdout.decode("latin-1").splitlines()
@@ -107,6 +109,30 @@ class HttpsClientTest(unittest.TestCase):
                 self.assertIn(words, report["description"])
                 self.assertFalse(os.path.exists(self.out))
         self.assertEqual(rogue.requests + other.requests, [])
+
+    def test_ca_file_replaces_the_system_store(self):
+        # In a mount namespace of its own the system's store holds the untrusted CA in its
+        # folder of hashed names, and another CA in its bundle file.
+        system_store = "/etc/ssl/certs"
+        if shutil.which("unshare") is None or not os.path.isdir(system_store):
+            self.skipTest("no unshare or no system store at " + system_store)
+        if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+            self.skipTest("mount namespaces are not permitted here")
+        store = self.enterContext(tempfile.TemporaryDirectory())
+        subject_hash = subprocess.run(
+            ["openssl", "x509", "-hash", "-noout", "-in", self.pki.rogue_ca],
+            capture_output=True, text=True, check=True).stdout.strip()
+        shutil.copy(self.pki.rogue_ca, os.path.join(store, subject_hash + ".0"))
+        shutil.copy(self.pki.ca, os.path.join(store, "ca-certificates.crt"))
+        in_namespace = ["unshare", "--mount", "sh", "-c",
+                        'mount --bind "$1" "$2" && shift 2 && exec "$@"', "sh", store,
+                        system_store]
+        rogue = self.enterContext(StandIn(self.pki.rogue, self.pki.rogue_key))
+        rogue.reply(b"<r/>")
+        for ca_file, outcome in [("", "answered"), (self.pki.ca, "not-connected")]:
+            with self.subTest(ca_file=ca_file):
+                report = self.post(port=rogue.port, ca_file=ca_file, prefix=in_namespace)
+                self.assertEqual(report["outcome"], outcome, report["description"])
 
     def test_certificate_for_the_address_is_accepted(self):
         self.service.reply(b"<r/>")

@@ -26,6 +26,15 @@ OUTPUT = b"30712345678,123456,20150701,20150731,3.00,1.50,2,3\r\n"
 FAILED = box(WARNING, b"ERROR AL RECUPERAR ALICUOTA")
 
 
+def form_body(user, password, document):
+    """The multipart body as the service receives it, its boundary written BOUNDARY."""
+    return (b"--BOUNDARY\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\n%s\r\n"
+            b"--BOUNDARY\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\n%s\r\n"
+            b"--BOUNDARY\r\nContent-Disposition: form-data; name=\"file\"; filename=\"%s\"\r\n"
+            b"Content-Type: text/xml\r\n\r\n%s\r\n--BOUNDARY--\r\n"
+            % (user, password, SENT_NAME.encode(), document))
+
+
 def rates_answer(**changes):
     """A rates answer; a value of None leaves its element out."""
     values = dict(RATES)
@@ -115,7 +124,8 @@ class RateQuery(ServiceTest):
                 self.assertEqual(self.ws.read("rotumrespuesta.xml"), rates_answer() + b"\r\n")
 
     def test_form_as_received(self):
-        # The password is trimmed and form-encoded; setting 3 empty takes the default.
+        # The password is trimmed and form-encoded; setting 3 empty takes the default. The
+        # body is compared byte for byte, its boundary aside.
         cases = [
             (b"1,33123456789, p@ss w/rd;\xe9+%&._  ,S", None, b"p%40ss+w/rd;%E9%2B%25&._"),
             (b"1,33123456789", None, b"583917"),
@@ -131,6 +141,8 @@ class RateQuery(ServiceTest):
                                  [("user", None, None), ("password", None, None),
                                   ("file", SENT_NAME, "text/xml")])
                 self.assertEqual([p.data for p in parts], [b"33123456789", password, DOCUMENT])
+                self.assertEqual(self.received[-1].body_with_token(),
+                                 form_body(b"33123456789", password, DOCUMENT))
 
     def test_request_document_values(self):
         # Dates go as read, the CUIT trimmed, and markup in either is escaped.
@@ -150,15 +162,18 @@ class RateQuery(ServiceTest):
                 self.assertEqual(self.ws.read("pepe.xml"), document)
 
     def test_request_file_choice_and_dispatch(self):
-        # name -> content; the expected service path and the start date sent.
+        # name -> content; the start date sent and the service path it went to. Eleven
+        # nines, compared as read, select the registry download.
         cases = [
             ({"zelqrotumcabe.csv": b"20150101,x,1\r\n", "zelqcabe.csv": b"20160101,x,1\r\n"},
-             b"20150101"),
-            ({"zelqcabe.csv": b"20160101,x,1\r\n"}, b"20160101"),
-            ({"zelqcabe.csv": b"20160101,x, 99999999999\r\n"}, b"20160101"),
-            ({"zelqcabe.csv": b"20160101,x,9999999999\r\n"}, b"20160101"),
+             b"20150101", QUERY_PATH),
+            ({"zelqcabe.csv": b"20160101,x,1\r\n"}, b"20160101", QUERY_PATH),
+            ({"zelqcabe.csv": b"20160101,x, 99999999999\r\n"}, b"20160101", QUERY_PATH),
+            ({"zelqcabe.csv": b"20160101,x,9999999999\r\n"}, b"20160101", QUERY_PATH),
+            ({"zelqcabe.csv": b"20160101,x,99999999999\r\n"}, b"20160101", REGISTRY_PATH),
+            ({"zelqcabe.csv": b"20160101,x,999999999990\r\n"}, b"20160101", REGISTRY_PATH),
         ]
-        for request_files, start in cases:
+        for request_files, start, path in cases:
             with self.subTest(request_files=request_files):
                 for name in ["zelqrotumcabe.csv", "zelqcabe.csv"]:
                     if self.ws.path(name).exists():
@@ -168,9 +183,8 @@ class RateQuery(ServiceTest):
                 self.service.reply(body=rates_answer())
                 self.assertOrderlyEnd(self.run_against_service("1,33123456789"), [])
                 request = self.received[-1]
-                self.assertEqual(request.path, QUERY_PATH)
+                self.assertEqual(request.path, path)
                 self.assertIn(b"<fechaDesde>" + start + b"</fechaDesde>", request.parts[2].data)
-        self.assertNotEqual(QUERY_PATH, REGISTRY_PATH)
 
     def test_debug_boxes_show_even_when_silent(self):
         run = self.query("1,33123456789,pw,S", rates_answer(), env={"DEBUG": "Si"})

@@ -60,8 +60,12 @@ class RegistryDownload(ServiceTest):
 
     def test_small_archive_is_copied_with_a_warning(self):
         short = box(WARNING, b"ERROR COPIA DE rotumrespuesta.xml A PadronRGS072015.zip")
-        for archive in [SMALL_ARCHIVE, EMPTY_ARCHIVE]:
-            for silent, boxes in [("N", [DONE, short]), ("S", [])]:
+        # Only the signature makes an archive for the program, so the sizes at the limit
+        # need no valid archive.
+        at_limit = [b"PK\x03\x04" + bytes(size - 4) for size in (99_999, 100_000)]
+        for archive, warned in [(SMALL_ARCHIVE, True), (EMPTY_ARCHIVE, True),
+                                (at_limit[0], True), (at_limit[1], False)]:
+            for silent, boxes in [("N", [DONE, short] if warned else [DONE]), ("S", [])]:
                 with self.subTest(size=len(archive), silent=silent):
                     run = self.download(archive, silent)
                     self.assertOrderlyEnd(run, boxes)

@@ -40,6 +40,8 @@ TEST(Xml, ElementTextRules) {
       {"<a><![CDATA[data]]></a>", "a", nullopt},
       {"<a> <![CDATA[data]]> </a>", "a", nullopt},
       {"<a>x<![CDATA[data]]></a>", "a", "x"},
+      {"<a>x<![CDATA[data]]>y</a>", "a", "xy"},  // only a child element ends a run
+      {"<r><a/><a>x</a></r>", "a", nullopt},     // the first element's text, even when empty
   };
   ExpectTexts(std::begin(cases), std::end(cases));
 }

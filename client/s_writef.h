@@ -15,7 +15,8 @@ using TextList = std::vector<std::optional<std::string>>;
 // by CR LF, at the end of the file. A name is opened for reading and writing (created when
 // that fails) and closed again; a handle stays open. Failures are not reported: nothing is
 // written, and the result is always true.
-bool WRITEFILE(const std::string& name, const std::string& data, CallSite from = CallSite::current());
+bool WRITEFILE(const std::string& name, const std::string& data,
+               CallSite from = CallSite::current());
 bool WRITEFILE(const std::string& name, const TextList& data, CallSite from = CallSite::current());
 bool WRITEFILE(files::File& handle, const std::string& data, CallSite from = CallSite::current());
 bool WRITEFILE(files::File& handle, const TextList& data, CallSite from = CallSite::current());

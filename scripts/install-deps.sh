@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the benchmark need, from Debian's packages.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   libcurl4-openssl-dev libpugixml-dev libssl-dev libgtk-3-dev
   googletest libgtest-dev
   python3 openssl unzip util-linux time curl

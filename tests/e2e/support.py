@@ -22,6 +22,10 @@ from standin import StandIn
 BINARY = os.environ.get("ZELQROTUM_BINARY", "")
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
+# Permissions bind only for another account than the files' owner, and only root can take
+# one on; elsewhere the tests that need it are skipped rather than failed.
+needs_root = unittest.skipUnless(os.geteuid() == 0, "needs root to run as another account")
+
 VERSION = b"ZELQROTUM 2.1"
 TEST_MODE_WARNING = (
     b"Atenci\xf3n!!!\r\n"

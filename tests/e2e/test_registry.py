@@ -7,8 +7,8 @@ import random
 import unittest
 import zipfile
 
-from support import (PLAIN, REGISTRY_PATH, WARNING, ServiceTest, box, closed_port,
-                     error_answer, md5_hex, registry_document)
+from support import (PLAIN, REGISTRY_PATH, WARNING, box, closed_port, error_answer, md5_hex,
+                     needs_root, registry_document, ServiceTest)
 
 REQUEST_ROW = b"20150701,20150731,99999999999\r\n"
 DOCUMENT = registry_document(b"20150701", b"20150731")
@@ -138,6 +138,7 @@ class RegistryDownload(ServiceTest):
                     self.assertEqual(files[SENT_NAME], DOCUMENT)
                     self.assertFalse([n for n in files if n.startswith("PadronRGS")])
 
+    @needs_root
     def test_unreadable_request_document_is_not_deleted(self):
         # A document that cannot be read (nor written anew) has no digest, so its sent name
         # is its own name; it must survive the naming step and stay after the failed download.

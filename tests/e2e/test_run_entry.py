@@ -5,8 +5,8 @@ reaches the service."""
 import os
 import unittest
 
-from support import (ERROR, PLAIN, TEST_MODE_BOX, VERSION, WARNING, ProgramTest, box,
-                     crlf_lines)
+from support import (ERROR, PLAIN, TEST_MODE_BOX, VERSION, WARNING, box, crlf_lines, needs_root,
+                     ProgramTest)
 
 USAGE_TITLE = b"ZELQROTUM VERSION ZELQROTUM 2.1  COMPILACION 20230105-18:22:20"
 USAGE_TEXT = crlf_lines(
@@ -152,6 +152,7 @@ class RequestFile(ProgramTest):
 class UndeletableEarlierFiles(ProgramTest):
     """An ordinary user cannot delete files in a folder it may not write."""
 
+    @needs_root
     def test_first_undeletable_file_ends_the_run(self):
         cases = [
             # The output file stays, and its line goes to the earlier error file.

@@ -186,7 +186,7 @@ TEST_F(LogFileTest, LogThatCannotBeRewrittenKeepsItsEntries) {
     perms folder;
     std::optional<perms> log;
   } cases[] = {
-      {"unwritable folder", perms(0755), std::nullopt},
+      {"unwritable folder", perms(0555), std::nullopt},
       {"read-only log", perms(0777), perms(0444)},
       {"unreadable log", perms(0777), perms(0222)},
   };

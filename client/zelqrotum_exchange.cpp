@@ -70,11 +70,10 @@ void RENOMBRAPEDIDO(RunState& run, Exchange& exchange, const std::string& tempor
   exchange.CMD5 = md5::FileDigest(temporary);
   exchange.file_name = stem + exchange.CMD5 + ".xml";
   run.CFILEXMLENVIADO = run.CPATHOUT + exchange.file_name;
+  // An old document of the sent name goes (BORRA passes over a name that names no file).
   // A document that cannot be read has no digest, and its sent name is its own name: it
   // must not be deleted as an old document of that name.
-  if (run.CFILEXMLENVIADO != temporary && files::ExistingFile(run.CFILEXMLENVIADO)) {
-    BORRA(run, run.CFILEXMLENVIADO);
-  }
+  if (run.CFILEXMLENVIADO != temporary) BORRA(run, run.CFILEXMLENVIADO);
   if (copy_name) files::CopyKeepingTime(temporary, *copy_name);
   if (files::RenameNoReplace(temporary, run.CFILEXMLENVIADO)) return;
   std::string message = "Error en el renombrado...\r\n" + temporary + "\r\n" + run.CFILEXMLENVIADO;

@@ -3,10 +3,9 @@
 
 #include <charconv>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/https.h"
 #include "platform/text.h"
 
@@ -19,12 +18,6 @@ long SecondsSetting(const char* name, long fallback) {
   const char* end = value.data() + value.size();
   auto [stop, error] = std::from_chars(value.data(), end, seconds);
   return error == std::errc() && stop == end && seconds > 0 ? seconds : fallback;
-}
-
-// The file part's bytes; a file that cannot be read sends an empty part.
-std::string FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // One transfer's handles: the easy handle, its form and its header list, freed together.
@@ -151,7 +144,8 @@ CURLcode AddForm(CurlPost& post, const FormPost& form) {
   }
   curl_mimepart* part = post.AddPart();
   if (part == nullptr) return CURLE_OUT_OF_MEMORY;
-  std::string bytes = FileBytes(form.file.path);
+  // A file that cannot be read sends an empty part.
+  std::string bytes = files::ReadWhole(form.file.path).value_or(std::string());
   if (CURLcode result = curl_mime_name(part, form.file.name.c_str())) return result;
   if (CURLcode result = curl_mime_filename(part, form.file.file_name.c_str())) return result;
   if (CURLcode result = curl_mime_type(part, form.file.content_type.c_str())) return result;

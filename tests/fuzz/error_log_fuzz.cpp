@@ -1,0 +1,69 @@
+// The error log's rewrite with any old log: the new entry goes in front of the newest old
+// one, behind the file head, and nothing else changes. The log lives in a scratch folder;
+// writing it never ends the process.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "comun/error_log.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+using fuzz_support::Expect;
+
+// Flags of the first input byte.
+constexpr std::uint8_t kTextLog = 1;   // the plain-text log instead of the HTML one
+constexpr std::uint8_t kSpanish = 2;   // the Spanish labels
+constexpr std::uint8_t kNoOldLog = 4;  // no log file before the rewrite
+
+// What the rewrite must leave: the old text without a final end-of-file mark, split before
+// its first entry marker, or the file head in front of it when it has none.
+std::string ExpectedLog(GKIT_TErrorHtml& log, std::string old) {
+  if (!old.empty() && old.back() == '\x1A') old.pop_back();
+  const size_t newest = old.find(log.PreHeader);
+  if (newest == std::string::npos) return log.FileHeader(log.aMessages.at(0)) + log.cBufferFile + old;
+  return old.substr(0, newest) + log.cBufferFile + old.substr(newest);
+}
+
+size_t EntriesIn(const std::filesystem::path& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::TreatRaisedErrorsAsFaults();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fuzz_support::ScratchFolder folder;
+  FuzzedDataProvider input(data, size);
+  const std::uint8_t flags = input.ConsumeIntegral<std::uint8_t>();
+  GKIT_TErrorHtml html;
+  GKIT_TErrorTxt text;
+  GKIT_TErrorHtml& log = flags & kTextLog ? text : html;
+  log.New(flags & kSpanish ? "ES" : "EN");
+  log.Path = folder.path();
+  for (int lines = input.ConsumeIntegralInRange(0, 3); lines > 0; --lines) {
+    log.Write(input.ConsumeRandomLengthString(80));
+  }
+  const std::string old = input.ConsumeRemainingBytesAsString();
+  folder.Empty();
+  if (!(flags & kNoOldLog)) folder.Write(log.FileName, old);
+
+  const std::string entry = log.cBufferFile;
+  const std::string screen = log.cBufferScreen;
+  const std::string expected = ExpectedLog(log, flags & kNoOldLog ? std::string() : old);
+  log.CreateLog();
+  Expect(folder.Read(log.FileName) == expected, "the entry is put in front of the old ones");
+  Expect(log.cBufferFile == entry && log.cBufferScreen == screen, "the buffers stay");
+  Expect(EntriesIn(folder.path()) == 1, "the rewrite leaves nothing beside the log");
+  return 0;
+}

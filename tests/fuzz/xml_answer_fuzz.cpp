@@ -1,0 +1,48 @@
+// Any bytes as the service's answer, searched for every element that the rate query and an
+// error answer are read by.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/xml.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+using fuzz_support::Expect;
+
+constexpr const char* kSearchedNames[] = {
+    "tipoError",         "codigoError",        "mensajeError",      "numeroComprobante",
+    "fechaDesde",        "fechaHasta",         "cuitContribuyente", "alicuotaPercepcion",
+    "alicuotaRetencion", "grupoPercepcion",    "grupoRetencion",
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::TreatRaisedErrorsAsFaults();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const xml::Document answer = xml::Document::Parse(bytes);
+  const xml::Document again = xml::Document::Parse(bytes);
+  for (const char* name : kSearchedNames) {
+    const std::optional<std::string> text = answer.ElementText(name);
+    Expect(text == again.ElementText(name), "the same bytes read the same");
+    Expect(answer.HasElement(name) == again.HasElement(name), "the same bytes hold the same");
+    if (!text) continue;
+    Expect(answer.HasElement(name), "a text comes from an element that is there");
+    Expect(!text->empty(), "a text is never empty");
+    // Only the five predefined entities are decoded, and none of them gives a blank.
+    Expect(!IsBlank(text->front()) && !IsBlank(text->back()), "a text comes trimmed");
+  }
+  return 0;
+}

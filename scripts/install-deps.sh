@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev
   python3 openssl unzip util-linux time curl
   xvfb xdotool
+  clang-16 libclang-rt-16-dev llvm-16
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -25,7 +25,8 @@ constexpr std::uint8_t kNoOldLog = 4;  // no log file before the rewrite
 std::string ExpectedLog(GKIT_TErrorHtml& log, std::string old) {
   if (!old.empty() && old.back() == '\x1A') old.pop_back();
   const size_t newest = old.find(log.PreHeader);
-  if (newest == std::string::npos) return log.FileHeader(log.aMessages.at(0)) + log.cBufferFile + old;
+  if (newest == std::string::npos)
+    return log.FileHeader(log.aMessages.at(0)) + log.cBufferFile + old;
   return old.substr(0, newest) + log.cBufferFile + old.substr(newest);
 }
 

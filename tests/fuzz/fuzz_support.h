@@ -27,8 +27,8 @@ inline void Expect(bool holds, const char* what) {
 // error may reach the handler: one that does is a fault found.
 inline void TreatRaisedErrorsAsFaults() {
   InstallErrorHandler([](const ERROR& record) -> HandlerAnswer {
-    std::fprintf(stderr, "runtime error raised: %d/%d %s (%s)\n", record.GENCODE,
-                 record.SUBCODE, record.DESCRIPTION.c_str(), record.OPERATION.c_str());
+    std::fprintf(stderr, "runtime error raised: %d/%d %s (%s)\n", record.GENCODE, record.SUBCODE,
+                 record.DESCRIPTION.c_str(), record.OPERATION.c_str());
     std::abort();
   });
 }

@@ -90,9 +90,8 @@ void CheckConversions(const std::string& text) {
   const size_t digits = number.find_first_not_of(' ');
   Expect(digits != std::string::npos, "CONVSTRNUM2STR is never all blanks");
   const bool stars = number.find_first_not_of('*') == std::string::npos;
-  const bool aligned = number.find_first_not_of("0123456789", number[digits] == '-' ? digits + 1
-                                                                                     : digits) ==
-                       std::string::npos;
+  const size_t first_digit = number[digits] == '-' ? digits + 1 : digits;
+  const bool aligned = number.find_first_not_of("0123456789", first_digit) == std::string::npos;
   Expect(stars || aligned, "CONVSTRNUM2STR is a right-aligned whole number or asterisks");
 
   const int check = CALCMOD10(text);

@@ -82,9 +82,8 @@ void CheckRequestDocument(const Row& request) {
     const char* name;
     const std::string& value;
   };
-  const Element elements[] = {{"fechaDesde", request[0]},
-                              {"fechaHasta", request[1]},
-                              {"cuitContribuyente", request[2]}};
+  const Element elements[] = {
+      {"fechaDesde", request[0]}, {"fechaHasta", request[1]}, {"cuitContribuyente", request[2]}};
   std::string document = std::string(zelqrotum::kXmlDeclaration) + "\r\n<CONSULTA-ALICUOTA>\r\n";
   for (const Element& element : elements) {
     document += zelqrotum::ElementLine(5, element.name, element.value) + "\r\n";

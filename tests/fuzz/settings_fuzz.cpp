@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string settings(reinterpret_cast<const char*>(data), size);
   const zelqrotum::RunSettings run = zelqrotum::SplitSettings(settings, kPasswordDefault);
-  for (const std::string* field : {&run.mode, &run.user, &run.password, &run.silent,
-                                   &run.folder_in, &run.folder_out}) {
+  for (const std::string* field :
+       {&run.mode, &run.user, &run.password, &run.silent, &run.folder_in, &run.folder_out}) {
     Expect(field->find(',') == std::string::npos, "a comma never belongs to a field");
   }
   if (!settings.empty()) {

@@ -14,9 +14,9 @@ namespace {
 using fuzz_support::Expect;
 
 constexpr const char* kSearchedNames[] = {
-    "tipoError",         "codigoError",        "mensajeError",      "numeroComprobante",
-    "fechaDesde",        "fechaHasta",         "cuitContribuyente", "alicuotaPercepcion",
-    "alicuotaRetencion", "grupoPercepcion",    "grupoRetencion",
+    "tipoError",         "codigoError",     "mensajeError",      "numeroComprobante",
+    "fechaDesde",        "fechaHasta",      "cuitContribuyente", "alicuotaPercepcion",
+    "alicuotaRetencion", "grupoPercepcion", "grupoRetencion",
 };
 
 bool IsBlank(char c) {

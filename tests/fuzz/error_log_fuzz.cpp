@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "comun/error_log.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -28,6 +29,40 @@ std::string ExpectedLog(GKIT_TErrorHtml& log, std::string old) {
   if (newest == std::string::npos)
     return log.FileHeader(log.aMessages.at(0)) + log.cBufferFile + old;
   return old.substr(0, newest) + log.cBufferFile + old.substr(newest);
+}
+
+std::string WithoutTrailingBlanks(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The HTML log's line: the text with its markup characters escaped and a line break; what
+// comes from outside never becomes markup.
+void CheckHtmlLine(const std::string& line, const std::string& written) {
+  constexpr std::string_view kBreak = "<br>\r\n";
+  Expect(written.ends_with(kBreak), "an HTML line ends in a line break");
+  const std::string body = written.substr(0, written.size() - kBreak.size());
+  Expect(body.find_first_of("<>") == std::string::npos, "an HTML line holds no markup");
+  struct Entity {
+    std::string_view written;
+    char byte;
+  };
+  constexpr Entity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
+  std::string unescaped;
+  for (size_t at = 0; at < body.size(); ++at) {
+    if (body[at] != '&') {
+      unescaped += body[at];
+      continue;
+    }
+    const Entity* found = nullptr;
+    for (const Entity& entity : kEntities) {
+      if (std::string_view(body).substr(at).starts_with(entity.written)) found = &entity;
+    }
+    Expect(found != nullptr, "an ampersand in an HTML line opens an entity");
+    unescaped += found->byte;
+    at += found->written.size() - 1;
+  }
+  Expect(unescaped == WithoutTrailingBlanks(line), "an HTML line keeps the text");
 }
 
 size_t EntriesIn(const std::filesystem::path& folder) {
@@ -53,7 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   log.New(flags & kSpanish ? "ES" : "EN");
   log.Path = folder.path();
   for (int lines = input.ConsumeIntegralInRange(0, 3); lines > 0; --lines) {
-    log.Write(input.ConsumeRandomLengthString(80));
+    const std::string line = input.ConsumeRandomLengthString(80);
+    const std::string written = log.Write2(line);
+    if (&log == &text) {
+      Expect(written == WithoutTrailingBlanks(line) + "\r\n", "a text line keeps the text");
+    } else {
+      CheckHtmlLine(line, written);
+    }
+    log.Write(line);
   }
   const std::string old = input.ConsumeRemainingBytesAsString();
   folder.Empty();

@@ -1,5 +1,6 @@
 // Any bytes as the service's answer, searched for every element that the rate query and an
-// error answer are read by.
+// error answer are read by; and the same bytes behind a complete element, which whatever
+// follows it cannot take back.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,11 @@ constexpr const char* kSearchedNames[] = {
     "fechaDesde",        "fechaHasta",      "cuitContribuyente", "alicuotaPercepcion",
     "alicuotaRetencion", "grupoPercepcion", "grupoRetencion",
 };
+
+// The start of a rates answer, up to its first complete element.
+constexpr std::string_view kAnswerStart =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+    "<CONSULTA-ALICUOTA-RESPONSE><numeroComprobante>4187233</numeroComprobante>";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -44,5 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only the five predefined entities are decoded, and none of them gives a blank.
     Expect(!IsBlank(text->front()) && !IsBlank(text->back()), "a text comes trimmed");
   }
+  const xml::Document behind = xml::Document::Parse(std::string(kAnswerStart) + std::string(bytes));
+  Expect(behind.ElementText("numeroComprobante") == "4187233",
+         "a fault after an element keeps what was read before it");
   return 0;
 }

@@ -50,11 +50,6 @@ void CheckStod(const std::string& text, bool known_format) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   const size_t choice = input.ConsumeIntegralInRange<size_t>(0, std::size(kKnownFormats));

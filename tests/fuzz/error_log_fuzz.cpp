@@ -73,11 +73,6 @@ size_t EntriesIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz_support::ScratchFolder folder;
   FuzzedDataProvider input(data, size);

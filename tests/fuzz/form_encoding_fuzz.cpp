@@ -49,11 +49,6 @@ std::string Decoded(std::string_view encoded) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
   Expect(Decoded(https::FormEncode(value)) == text::Trimmed(value),

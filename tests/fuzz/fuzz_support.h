@@ -1,5 +1,6 @@
-// What the fuzz targets share: a failed expectation that the fuzzer reports as a crash, a
-// handler that turns every raised runtime error into one, and a private scratch folder.
+// What the fuzz targets share: a failed expectation that the fuzzer reports as a crash and a
+// private scratch folder. Every target also links fuzz_support.cpp, whose start-up turns each
+// raised runtime error into such a crash.
 #pragma once
 
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/runtime_error.h"
-
 namespace fuzz_support {
 
 // The fuzzer keeps the input that breaks an expectation; the message says which one.
@@ -23,14 +22,9 @@ inline void Expect(bool holds, const char* what) {
   std::abort();
 }
 
-// The routines under test are given only what their callers may give them, so no runtime
-// error may reach the handler: one that does is a fault found.
-inline void TreatRaisedErrorsAsFaults() {
-  InstallErrorHandler([](const ERROR& record) -> HandlerAnswer {
-    std::fprintf(stderr, "runtime error raised: %d/%d %s (%s)\n", record.GENCODE, record.SUBCODE,
-                 record.DESCRIPTION.c_str(), record.OPERATION.c_str());
-    std::abort();
-  });
+// A blank, a tab, a CR or an LF: what the system's trimming removes.
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // A folder of this process's own under the system's temporary folder, removed at exit.

@@ -14,10 +14,7 @@
 namespace {
 
 using fuzz_support::Expect;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+using fuzz_support::IsBlank;
 
 // `count` bytes from `first`, fewer where the text ends.
 std::string Piece(const std::string& text, size_t first, size_t count) {
@@ -102,11 +99,6 @@ void CheckConversions(const std::string& text) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);

@@ -101,11 +101,6 @@ void CheckRequestDocument(const Row& request) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz_support::ScratchFolder folder;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

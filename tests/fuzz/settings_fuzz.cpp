@@ -26,11 +26,6 @@ void CheckFolder(const std::string& setting) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string settings(reinterpret_cast<const char*>(data), size);
   const zelqrotum::RunSettings run = zelqrotum::SplitSettings(settings, kPasswordDefault);

@@ -13,6 +13,7 @@
 namespace {
 
 using fuzz_support::Expect;
+using fuzz_support::IsBlank;
 
 constexpr const char* kSearchedNames[] = {
     "tipoError",         "codigoError",     "mensajeError",      "numeroComprobante",
@@ -25,16 +26,7 @@ constexpr std::string_view kAnswerStart =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
     "<CONSULTA-ALICUOTA-RESPONSE><numeroComprobante>4187233</numeroComprobante>";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::TreatRaisedErrorsAsFaults();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets of tests/fuzz with clang-16 and runs them all at once, each for
 # FUZZ_SECONDS (default 30) on a copy of its seed corpus, so the seeds in the repository stay
 # as they are. A crash, a leak, a sanitizer report or a time-out of any target fails the script;
-# the input that caused it is kept in the target's folder under $BUILD_DIR/fuzz-runs.
+# the input that caused it is kept in the target's folder under $BUILD_DIR/fuzz-runs. The build
+# compiles the whole code base, tests included, with clang-16 and warnings as errors, so that it
+# keeps building with both compilers.
 # Usage: scripts/fuzz.sh [target...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,12 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=($(cd tests/fuzz/corpus && ls))
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in tests/fuzz/*_fuzz.cpp; do
+    name=${source##*/}
+    targets+=("${name%_fuzz.cpp}")
+  done
+fi
 runs="$build/fuzz-runs"
 rm -rf "$runs"
 pids=()

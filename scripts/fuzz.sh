@@ -34,8 +34,11 @@ for target in "${targets[@]}"; do
   work="$runs/$target"
   mkdir -p "$work/found"
   cp -r "tests/fuzz/corpus/$target" "$work/corpus"
+  dictionary=()
+  [ ! -f "tests/fuzz/$target.dict" ] || dictionary=(-dict="tests/fuzz/$target.dict")
   "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$work/found/" "$work/corpus" >"$work/log" 2>&1 &
+    -print_final_stats=1 -artifact_prefix="$work/found/" "${dictionary[@]}" "$work/corpus" \
+    >"$work/log" 2>&1 &
   pids+=($!)
 done
 failed=0

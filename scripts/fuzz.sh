@@ -3,8 +3,8 @@
 # FUZZ_SECONDS (default 30) on a copy of its seed corpus, so the seeds in the repository stay
 # as they are. A crash, a leak, a sanitizer report or a time-out of any target fails the script;
 # the input that caused it is kept in the target's folder under $BUILD_DIR/fuzz-runs. The build
-# compiles the whole code base, tests included, with clang-16 and warnings as errors, so that it
-# keeps building with both compilers.
+# compiles the whole code base (GTK boxes and tests included) with clang-16 and warnings as
+# errors, so that it keeps building with both compilers.
 # Usage: scripts/fuzz.sh [target...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ scripts/install-deps.sh
 build=${BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -DZELQROTUM_FUZZ=ON -DZELQROTUM_SANITIZE=ON \
-  -DZELQROTUM_WITH_GTK=OFF -DZELQROTUM_WERROR=ON >/dev/null
+  -DZELQROTUM_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer

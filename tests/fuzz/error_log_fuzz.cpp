@@ -16,7 +16,7 @@ namespace {
 
 using fuzz_support::Expect;
 
-// Flags of the first input byte.
+// Flags of the input's last byte, where the data provider takes its numbers from.
 constexpr std::uint8_t kTextLog = 1;   // the plain-text log instead of the HTML one
 constexpr std::uint8_t kSpanish = 2;   // the Spanish labels
 constexpr std::uint8_t kNoOldLog = 4;  // no log file before the rewrite
@@ -26,8 +26,9 @@ constexpr std::uint8_t kNoOldLog = 4;  // no log file before the rewrite
 std::string ExpectedLog(GKIT_TErrorHtml& log, std::string old) {
   if (!old.empty() && old.back() == '\x1A') old.pop_back();
   const size_t newest = old.find(log.PreHeader);
-  if (newest == std::string::npos)
+  if (newest == std::string::npos) {
     return log.FileHeader(log.aMessages.at(0)) + log.cBufferFile + old;
+  }
   return old.substr(0, newest) + log.cBufferFile + old.substr(newest);
 }
 

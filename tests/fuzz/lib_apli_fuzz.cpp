@@ -39,7 +39,8 @@ date::Date AnyDate(FuzzedDataProvider& input) {
   return {input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>()};
 }
 
-// A value of any kind; numbers carry at most a few hundred decimals, as the runtime's do.
+// A value of any kind. A number carries at most as many decimals as a double's exact decimal
+// form can have.
 Value AnyValue(FuzzedDataProvider& input) {
   switch (input.ConsumeIntegralInRange(0, 11)) {
     case 0:
@@ -47,7 +48,7 @@ Value AnyValue(FuzzedDataProvider& input) {
     case 1:
       return Value(input.ConsumeRandomLengthString(64));
     case 2:
-      return Value(Number{AnyDouble(input), input.ConsumeIntegralInRange(-8, 400)});
+      return Value(Number{AnyDouble(input), input.ConsumeIntegralInRange(-8, 1100)});
     case 3:
       return Value(AnyDate(input));
     case 4:

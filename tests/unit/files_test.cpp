@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -45,13 +44,16 @@ TEST(Files, ErrorCodesOfRealFailures) {
 
 // Root may write anywhere, so the refusal is shown by an unprivileged child.
 TEST(Files, ReadOnlyFolderRefusesWithCode5) {
+  if (!test_platform::kPermissionsDenyReadAndFolderWrites) {
+    GTEST_SKIP() << "a folder's read-only attribute does not stop creating or deleting in it";
+  }
   ScopedTempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all &
                                                ~std::filesystem::perms::group_write &
                                                ~std::filesystem::perms::others_write);
   std::filesystem::create_directory(dir.path() / "locked");
   WriteBytes(dir.Name("locked/kept"), "x");
-  chmod(dir.Name("locked").c_str(), 0555);
+  std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms(0555));
   int code = test_support::RunUnprivileged([&] {
     files::File created = files::File::Create(dir.Name("locked/new"));
     int create_code = files::LastErrorCode();
@@ -116,6 +118,7 @@ TEST(Files, ExistingFileSkipsFoldersAndHiddenEntries) {
   ScopedTempDir dir;
   WriteBytes(dir.Name("visible"), "");
   WriteBytes(dir.Name(".hidden"), "");
+  test_platform::Hide(dir.Name(".hidden"));
   std::filesystem::create_directory(dir.path() / "folder");
   EXPECT_TRUE(files::ExistingFile(dir.Name("visible")));
   EXPECT_FALSE(files::ExistingFile(dir.Name(".hidden")));

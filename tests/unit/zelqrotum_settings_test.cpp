@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/test_platform.h"
+
 namespace {
 
 using zelqrotum::RunSettings;
@@ -95,13 +97,13 @@ TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {
       {"ZELQROTUM_PASSWORD_DEFAULT", zelqrotum::PasswordDefault, "583917"},
   };
   for (const Case& c : cases) {
-    unsetenv(c.variable);
+    test_platform::UnsetVariable(c.variable);
     EXPECT_EQ(c.read(), c.fallback) << c.variable;
-    setenv(c.variable, "", 1);
+    test_platform::SetVariable(c.variable, "");
     EXPECT_EQ(c.read(), c.fallback) << c.variable;
-    setenv(c.variable, "localhost:8443", 1);
+    test_platform::SetVariable(c.variable, "localhost:8443");
     EXPECT_EQ(c.read(), "localhost:8443") << c.variable;
-    unsetenv(c.variable);
+    test_platform::UnsetVariable(c.variable);
   }
 }
 

@@ -191,6 +191,7 @@ TEST_F(LogFileTest, LogThatCannotBeRewrittenKeepsItsEntries) {
   const std::string old = "<html>mine</html>";
   for (const Case& c : cases) {
     if (c.needs_modes && !test_platform::kPermissionsDenyReadAndFolderWrites) continue;
+    if (c.log && !test_platform::ReadOnlyBinds(dir_.path())) continue;
     fs::permissions(dir_.path(), perms(0700));
     fs::remove(LogName("ErrorLog.htm"));
     if (c.log) {

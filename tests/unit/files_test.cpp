@@ -158,7 +158,9 @@ TEST(Files, FileWritesAppendsAndReads) {
   char buffer[4];
   EXPECT_EQ(reader.Read(buffer, sizeof buffer), 4u);
   EXPECT_FALSE(reader.Write("x"));
-  EXPECT_EQ(files::LastErrorCode(), 6);
+  // The system's own code: a write to a handle opened for reading is an invalid descriptor
+  // on POSIX, a refused access on Windows.
+  EXPECT_EQ(files::LastErrorCode(), test_platform::kWindows ? 5 : 6);
 
   files::File moved = std::move(reader);
   EXPECT_EQ(moved.Read(buffer, sizeof buffer), 2u);

@@ -420,6 +420,13 @@ BorraRun BorraInFreshProcess(const test_support::ScopedTempDir& dir, const std::
   return false;
 }();
 
+// A text as the box record writes it: a backslash (Windows' separator) doubled.
+std::string InRecord(const std::string& text) {
+  std::string recorded;
+  for (char c : text) recorded += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return recorded;
+}
+
 class BorraTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -451,8 +458,8 @@ class BorraTest : public ::testing::Test {
 TEST_F(BorraTest, UndeletableFileIsReported) {
   BorraRun run = BorraInFreshProcess(dir_, locked_file_, error_file_, true);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.boxes,
-            "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
+  EXPECT_EQ(run.boxes, "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " +
+                           InRecord(locked_file_) + "\n");
   EXPECT_EQ(test_support::ReadBytes(error_file_),
             "ERROR    5 ACCESS DENIED AL BORRAR " + locked_file_ + "\r\n");
   EXPECT_TRUE(fs::exists(locked_file_));
@@ -461,8 +468,8 @@ TEST_F(BorraTest, UndeletableFileIsReported) {
 TEST_F(BorraTest, OutsideRunErrorFileNameDoesNotExist) {
   BorraRun run = BorraInFreshProcess(dir_, locked_file_, std::nullopt, true);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.boxes,
-            "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
+  EXPECT_EQ(run.boxes, "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " +
+                           InRecord(locked_file_) + "\n");
 }
 
 TEST_F(BorraTest, HiddenFileStaysWithoutReport) {

@@ -59,6 +59,9 @@ TEST(Writefile, FailuresChangeNothingAndReturnTrue) {
   EXPECT_TRUE(WRITEFILE(failed, TextList{"ABC"}));
   EXPECT_FALSE(std::filesystem::exists(in_missing_folder));
 
+  if (!test_platform::ReadOnlyBinds(dir.path())) {
+    GTEST_SKIP() << "a read-only file takes writes here (Wine run as root)";
+  }
   std::string read_only = dir.Name("read-only.txt");
   WriteBytes(read_only, "old\r\n");
   std::filesystem::permissions(read_only, std::filesystem::perms(0444));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -83,7 +85,14 @@ TEST(ZelqrotumSettings, FolderRule) {
       {"c:", "c:/"}, {"c", "c"},     {"/", "/"},
       {"", ""},      {"   ", ""},    {"/tmp/a b", "/tmp/a b/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(zelqrotum::FolderText(c.setting), c.folder) << c.setting;
+  // Written with "/", the system's separator in each.
+  auto native = [](std::string text) {
+    std::replace(text.begin(), text.end(), '/', files::kFolderSeparator);
+    return text;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zelqrotum::FolderText(native(c.setting)), native(c.folder)) << c.setting;
+  }
 }
 
 TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {

@@ -64,6 +64,10 @@ int RunUnprivileged(const std::function<int()>& step) {
   return ChildStatus(child);
 }
 
+bool ReadOnlyBinds(const std::filesystem::path&) {
+  return true;
+}
+
 void Hide(const std::string&) {}
 
 bool LimitFileSize(std::uint64_t bytes) {

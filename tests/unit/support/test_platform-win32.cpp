@@ -66,6 +66,20 @@ int RunUnprivileged(const std::function<int()>& step) {
   return step();
 }
 
+bool ReadOnlyBinds(const std::filesystem::path& dir) {
+  std::string probe = (dir / "read-only-probe").string();
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_READONLY, nullptr);
+  if (file == INVALID_HANDLE_VALUE) std::abort();
+  CloseHandle(file);
+  file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool binds = file == INVALID_HANDLE_VALUE;
+  if (!binds) CloseHandle(file);
+  SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(probe.c_str());
+  return binds;
+}
+
 void Hide(const std::string& path) {
   SetFileAttributesA(path.c_str(), GetFileAttributesA(path.c_str()) | FILE_ATTRIBUTE_HIDDEN);
 }

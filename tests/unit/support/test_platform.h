@@ -12,6 +12,13 @@
 
 namespace test_platform {
 
+inline constexpr bool kWindows =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
 // A new, empty folder under the system's temporary folder; aborts when none can be made.
 std::filesystem::path MakeTempDir();
 
@@ -46,23 +53,18 @@ void Hide(const std::string& path);
 // Makes every later write of this process past `bytes` in a file fall short, as on a full
 // disk; false where the system has no such limit.
 bool LimitFileSize(std::uint64_t bytes);
-inline constexpr bool kHasFileSizeLimit =
-#ifdef _WIN32
-    false;
-#else
-    true;
-#endif
+inline constexpr bool kHasFileSizeLimit = !kWindows;
 
 // The computer's name as the system's own interface for it gives it.
 std::string HostName();
 
 // Whether file permissions can take the right to read a file or to create and delete
 // entries in a folder: POSIX modes can, Windows' read-only attribute cannot.
-inline constexpr bool kPermissionsDenyReadAndFolderWrites =
-#ifdef _WIN32
-    false;
-#else
-    true;
-#endif
+inline constexpr bool kPermissionsDenyReadAndFolderWrites = !kWindows;
+
+// Whether a read-only file refuses writes to a step of RunUnprivileged. Always on POSIX
+// and on Windows; not under Wine started as root, whose read-only attribute is the Unix
+// mode that root passes (found out by trying, on a file of `dir`).
+bool ReadOnlyBinds(const std::filesystem::path& dir);
 
 }  // namespace test_platform

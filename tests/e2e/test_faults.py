@@ -179,7 +179,8 @@ WRITTEN_NAMES = ["cwd/pepe.xml", "out/" + SENT]
 
 
 def write_failed(name):
-    return [box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\n" + name), QUERY_FAILED]
+    """The rates are shown before the line is written, and then its failure."""
+    return [RATES_BOX, box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\n" + name), QUERY_FAILED]
 
 
 def short_copy(answer_file):
@@ -211,8 +212,8 @@ def concurrent_document(n):
 
 
 def concurrent_boxes(n):
-    return [box(PLAIN, MESSAGE.replace(b"123456", concurrent_user(n)).replace(
-        b"30712345678", concurrent_cuit(n)))]
+    return [box(PLAIN, MESSAGE.replace(b"30712345678", concurrent_cuit(n)).replace(
+        b"123456", concurrent_user(n)))]
 
 
 def plant_concurrent(stage):
@@ -330,6 +331,15 @@ SCENARIOS = [
         {"in/zelqrotumcabe.csv": REGISTRY_ROW, "cwd/filler": None,
          "out/rotumrespuesta.xml": archive(600_000, 5) + b"\r\n"},
         settings="1,33123456789,pw,S,{in},{out}"),
+    Scenario(
+        "with the folders \".\" the names that begin with a dot are the run's files",
+        plants(request_in(REQUEST_ROW, folder="cwd", name=".zelqrotumcabe.csv"),
+               lambda s: s.write("cwd/.zelqrotk.csv", b"earlier output\r\n"),
+               lambda s: s.write("cwd/.zelqrotx.txt", b"earlier error\r\n")),
+        RATES, [RATES_BOX], None,
+        {"cwd/.zelqrotumcabe.csv": REQUEST_ROW, "cwd/.zelqrotk.csv": OUTPUT,
+         "cwd/.rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT},
+        settings="1,33123456789,pw,N,.,."),
     Scenario(
         "runs at once on one output folder each send and get their own request",
         plant_concurrent, concurrent_answer, concurrent_boxes, None, None,

@@ -99,12 +99,14 @@ bool CopyContent(int in, int out, std::uint64_t limit, std::uint64_t& written) {
   return true;
 }
 
-// The descriptor, or -1 (the failure value) after recording the failure. A FIFO would hold
-// a plain open until its other end is opened, so every open passes over that wait; what
-// then proves to be no regular file is closed again and refused, as Windows refuses to
-// open a folder as a file. errno keeps the open's own failure.
+// The descriptor, or -1 (the failure value) after recording the failure. A link at the
+// name is never opened: another account may plant one in a shared folder, to have the run
+// write its file or copy out what it may read. A FIFO would hold a plain open until its other
+// end is opened, so every open passes over that wait; what then proves to be no regular file
+// is closed again and refused, as Windows refuses to open a folder as a file. errno keeps the
+// open's own failure.
 int OpenDescriptor(const std::string& name, int flags) {
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     Fail({&name});
     return -1;
@@ -256,7 +258,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::OpenReadWrite(const std::string& name) {
-  return File(OpenDescriptor(name, O_RDWR | O_NOFOLLOW));
+  return File(OpenDescriptor(name, O_RDWR));
 }
 
 File File::OpenRead(const std::string& name) {
@@ -264,7 +266,7 @@ File File::OpenRead(const std::string& name) {
 }
 
 File File::Create(const std::string& name) {
-  return File(OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW));
+  return File(OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC));
 }
 
 File File::CreateUnique(const std::string& stem, std::string& name) {
@@ -277,7 +279,7 @@ File File::CreateUnique(const std::string& stem, std::string& name) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".tmp-%08x", random);
     name = stem + suffix;
-    int fd = OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    int fd = OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0 || errno != EEXIST || attempt + 1 == kAttempts) return File(fd);
   }
 }

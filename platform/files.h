@@ -1,9 +1,9 @@
 // The file system as the system uses it: Windows file error codes, the "existing file"
 // rule, files opened for one use, and the lock a run holds on its output folder.
 //
-// Other software and other accounts share the folders, so nothing here writes through a
-// symbolic link at the last component of a name, and only regular files are read or
-// written: a FIFO, socket or device at a name is no file.
+// Other software and other accounts share the folders, so nothing here opens a symbolic link
+// at the last component of a name, for writing or for reading, and only regular files are
+// read or written: a FIFO, socket or device at a name is no file.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +40,15 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // the target only once every byte is written; that replaces a regular file or a link at
 // the target (the link itself), never a folder, FIFO, socket or device. On every failure
 // the target is untouched and the temporary file removed, and the result is false; a
-// source that is not a readable regular file touches nothing. On Windows: CREATE_NEW of
-// the temporary name, then MoveFileEx with MOVEFILE_REPLACE_EXISTING.
+// source that is not a readable regular file (a link included) touches nothing. On Windows:
+// CREATE_NEW of the temporary name, then MoveFileEx with MOVEFILE_REPLACE_EXISTING.
 bool CopyKeepingTime(const std::string& from, const std::string& to);
 
 // The same for exactly the first `length` bytes of the source: a source that holds fewer
 // is a failure.
 bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length);
 
-// The whole content, or nothing when the file cannot be read (or is no regular file).
+// The whole content, or nothing when the file cannot be opened (see File) or read.
 std::optional<std::string> ReadWhole(const std::string& name);
 
 // The current directory's path as the operating system reports it.
@@ -65,16 +65,16 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Each open refuses a symbolic link at the name (code 5: it is neither followed nor
+  // opened) and anything but a regular file (code 5), without blocking on a FIFO. On Windows
+  // a reparse point counts as a link (FILE_FLAG_OPEN_REPARSE_POINT, then refuse).
+  //
   // Opens an existing file for reading and writing, shared with other readers and writers.
-  // A symbolic link at the name is refused (code 5), and so is anything but a regular
-  // file (code 5), without blocking on a FIFO.
   static File OpenReadWrite(const std::string& name);
-  // Opens an existing file for reading only. A link is followed, but what it leads to must
-  // be a regular file: anything else is refused (code 5) without blocking on a FIFO.
+  // Opens an existing file for reading only.
   static File OpenRead(const std::string& name);
-  // Creates a new, empty file in place of any regular file of that name. A symbolic link
-  // at the name is refused (code 5), never followed, and so is a folder, FIFO, socket or
-  // device (code 5), which stays as it was.
+  // Creates a new, empty file in place of any regular file of that name; a link, folder,
+  // FIFO, socket or device at the name stays as it was.
   static File Create(const std::string& name);
   // Creates a new, empty file named `stem` + a suffix of its own (".tmp-" and eight
   // hexadecimal digits on POSIX), exclusively: never in place of an entry of any kind nor

@@ -243,21 +243,27 @@ def check_concurrent(test, stage, runs):
     test.assertEqual(sorted(n for n in left if n.startswith("out/")), ["out/rotumrespuesta.xml"])
 
 
+def query_done(changes):
+    """What a successful rate query leaves, with the entries changed or added."""
+    return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": OUTPUT,
+            "out/rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT, **changes}
+
+
+def rates_unwritten(changes):
+    """What a rate query whose rates could not be written leaves: its sent document stays."""
+    return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": RATES + b"\r\n",
+            "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT, **changes}
+
+
 SCENARIOS = [
     Scenario(
         "links at the earlier run's names are deleted, not their targets",
         plants(request_in(REQUEST_ROW), lambda s: with_victims(s, EARLIER_RUN_NAMES)),
-        RATES, [RATES_BOX], None,
-        {**victims(EARLIER_RUN_NAMES), "in/zelqrotumcabe.csv": REQUEST_ROW,
-         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n",
-         "cwd/pepe.xml": DOCUMENT}),
+        RATES, [RATES_BOX], None, query_done(victims(EARLIER_RUN_NAMES))),
     Scenario(
         "links at the copy's and the sent document's names are replaced, not followed",
         plants(request_in(REQUEST_ROW), lambda s: with_victims(s, WRITTEN_NAMES)),
-        RATES, [RATES_BOX], None,
-        {**victims(WRITTEN_NAMES), "in/zelqrotumcabe.csv": REQUEST_ROW,
-         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n",
-         "cwd/pepe.xml": DOCUMENT}),
+        RATES, [RATES_BOX], None, query_done(victims(WRITTEN_NAMES))),
     Scenario(
         "a link at the registry archive's name is replaced, not followed",
         plants(request_in(REGISTRY_ROW),
@@ -271,9 +277,7 @@ SCENARIOS = [
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"),
                request_in(REQUEST_ROW, name="zelqcabe.csv")),
         RATES, [RATES_BOX], None,
-        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW,
-         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n",
-         "cwd/pepe.xml": DOCUMENT}),
+        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW})),
     Scenario(
         "FIFO and device at the request files' names: no request file",
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"), lambda s: s.device("in/zelqcabe.csv")),
@@ -282,7 +286,7 @@ SCENARIOS = [
         [b"FALTA ARCHIVO CABECERA"],
         {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE}),
     Scenario(
-        "a link to a device at the request file's name is read as an empty file",
+        "a link at the request file's name is not read: a link to a device reads nothing",
         plants(lambda s: s.link("in/zelqrotumcabe.csv", "/dev/zero")),
         RATES, [box(WARNING, b"ARCHIVO CABECERA INCOMPLETO\r\n%(in)szelqrotumcabe.csv")],
         [b"ARCHIVO CABECERA INCOMPLETO"], {"in/zelqrotumcabe.csv": Link("/dev/zero")}),
@@ -290,16 +294,12 @@ SCENARIOS = [
         "a FIFO at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.fifo("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": FIFO,
-         "out/rotumrespuesta.xml": RATES + b"\r\n", "out/" + SENT: DOCUMENT,
-         "cwd/pepe.xml": DOCUMENT}),
+        rates_unwritten({"out/zelqrotk.csv": FIFO})),
     Scenario(
         "a device at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.device("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": DEVICE,
-         "out/rotumrespuesta.xml": RATES + b"\r\n", "out/" + SENT: DOCUMENT,
-         "cwd/pepe.xml": DOCUMENT}),
+        rates_unwritten({"out/zelqrotk.csv": DEVICE})),
     Scenario(
         "a folder at the answer file's name: no copy empties an earlier archive",
         plants(request_in(REGISTRY_ROW), lambda s: s.path("out/rotumrespuesta.xml").mkdir(
@@ -308,12 +308,20 @@ SCENARIOS = [
         [b"ERROR COPIA DE %(out)srotumrespuesta.xml A PadronRGS072015.zip"],
         {"in/zelqrotumcabe.csv": REGISTRY_ROW, "cwd/PadronRGS072015.zip": b"earlier archive"}),
     Scenario(
+        "a folder at the request document's name: no copy empties the earlier pepe.xml",
+        plants(request_in(REQUEST_ROW), lambda s: s.path("out/DFEServicioConsulta_.xml").mkdir(
+            parents=True), lambda s: s.write("cwd/pepe.xml", b"earlier copy")),
+        RATES, [box(PLAIN, b"Error en el renombrado...\r\n%(out)sDFEServicioConsulta_.xml\r\n"
+                           b"%(out)sDFEServicioConsulta_.xml\r\nError:     5"), RATES_BOX,
+                box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n"
+                             b"%(out)sDFEServicioConsulta_.xml\r\nERROR:     5")], None,
+        {"in/zelqrotumcabe.csv": REQUEST_ROW, "cwd/pepe.xml": b"earlier copy",
+         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n"}),
+    Scenario(
         "a full disk loses the output line: reported, and the sent document stays",
         plants(request_in(REQUEST_ROW), lambda s: s.full_disk("out", free_pages=2)),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/filler": None,
-         "out/rotumrespuesta.xml": RATES + b"\r\n", "out/" + SENT: DOCUMENT,
-         "cwd/pepe.xml": DOCUMENT}),
+        rates_unwritten({"out/filler": None})),
     Scenario(
         "a full disk cuts the archive copy: the earlier archive stays, no temporary file",
         plants(request_in(REGISTRY_ROW), lambda s: s.full_disk("cwd", free_pages=100),

@@ -125,6 +125,7 @@ TEST(Files, CopyThatCannotBeWholeTouchesNothing) {
   WriteBytes(dir.Name("kept"), "earlier");
   std::filesystem::create_directory(dir.path() / "folder");
   mkfifo(dir.Name("fifo").c_str(), 0666);
+  std::filesystem::create_symlink(dir.path() / "from", dir.path() / "link");
   std::set<std::string> before = Entries(dir);
   struct Case {
     const char* what;
@@ -134,6 +135,7 @@ TEST(Files, CopyThatCannotBeWholeTouchesNothing) {
     int code;
   } cases[] = {
       {"missing source", dir.Name("missing"), dir.Name("kept"), std::nullopt, 2},
+      {"link as source", dir.Name("link"), dir.Name("kept"), std::nullopt, 5},
       {"folder as source", dir.Name("folder"), dir.Name("kept"), std::nullopt, 5},
       {"FIFO as source", dir.Name("fifo"), dir.Name("kept"), std::nullopt, 5},
       {"device as source", "/dev/zero", dir.Name("kept"), std::nullopt, 5},
@@ -153,20 +155,27 @@ TEST(Files, CopyThatCannotBeWholeTouchesNothing) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
 }
 
+// The entries that other software may plant at a name: "victim" and a "link" to it, a
+// "dangling" link to "created", a link "to-device" (/dev/zero), a "folder" and a "fifo".
+void PlantEntries(const ScopedTempDir& dir) {
+  WriteBytes(dir.Name("victim"), "victim");
+  std::filesystem::create_symlink(dir.path() / "victim", dir.path() / "link");
+  std::filesystem::create_symlink(dir.path() / "created", dir.path() / "dangling");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "to-device");
+  std::filesystem::create_directory(dir.path() / "folder");
+  mkfifo(dir.Name("fifo").c_str(), 0666);
+}
+
 // A link counts as a file whatever it leads to (it may be deleted, never written through);
 // a folder, FIFO or device is no file, and a name that begins with "." is one like any other.
 TEST(Files, ExistingFileIsARegularFileOrALink) {
   ScopedTempDir dir;
-  WriteBytes(dir.Name("visible"), "");
+  PlantEntries(dir);
   WriteBytes(dir.Name(".zelqrotk.csv"), "");
-  std::filesystem::create_directory(dir.path() / "folder");
-  mkfifo(dir.Name("fifo").c_str(), 0666);
-  std::filesystem::create_symlink("/dev/null", dir.path() / "to-device");
-  std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "dangling");
   struct Case {
     std::string name;
     bool exists;
-  } cases[] = {{dir.Name("visible"), true},   {dir.Name(".zelqrotk.csv"), true},
+  } cases[] = {{dir.Name("victim"), true},    {dir.Name(".zelqrotk.csv"), true},
                {dir.Name("to-device"), true}, {dir.Name("dangling"), true},
                {dir.Name("folder"), false},   {dir.Name("fifo"), false},
                {"/dev/null", false},          {dir.Name("missing"), false}};
@@ -174,19 +183,14 @@ TEST(Files, ExistingFileIsARegularFileOrALink) {
   EXPECT_EQ(files::LastErrorCode(), 2);
   EXPECT_TRUE(files::Delete(dir.Name("dangling")));
   EXPECT_TRUE(files::Delete(dir.Name("to-device")));
-  EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+  EXPECT_TRUE(std::filesystem::exists("/dev/zero"));
 }
 
-// Nothing is written through a link at the name, and nothing but a regular file is opened,
+// No link at the name is opened, for writing or reading, and nothing but a regular file,
 // without waiting for a FIFO's other end.
-TEST(Files, OpensRefuseLinksForWritingAndEveryOtherKindOfEntry) {
+TEST(Files, OpensRefuseLinksAndEveryOtherKindOfEntry) {
   ScopedTempDir dir;
-  WriteBytes(dir.Name("victim"), "victim");
-  std::filesystem::create_symlink(dir.path() / "victim", dir.path() / "link");
-  std::filesystem::create_symlink(dir.path() / "created", dir.path() / "dangling");
-  std::filesystem::create_symlink("/dev/zero", dir.path() / "to-device");
-  std::filesystem::create_directory(dir.path() / "folder");
-  mkfifo(dir.Name("fifo").c_str(), 0666);
+  PlantEntries(dir);
   using Open = files::File (*)(const std::string&);
   struct Case {
     const char* what;
@@ -196,6 +200,7 @@ TEST(Files, OpensRefuseLinksForWritingAndEveryOtherKindOfEntry) {
       {"create through a link", files::File::Create, dir.Name("link")},
       {"create through a dangling link", files::File::Create, dir.Name("dangling")},
       {"append through a link", files::File::OpenReadWrite, dir.Name("link")},
+      {"read through a link", files::File::OpenRead, dir.Name("link")},
       {"create a folder", files::File::Create, dir.Name("folder")},
       {"create a FIFO", files::File::Create, dir.Name("fifo")},
       {"append to a FIFO", files::File::OpenReadWrite, dir.Name("fifo")},
@@ -213,8 +218,6 @@ TEST(Files, OpensRefuseLinksForWritingAndEveryOtherKindOfEntry) {
   EXPECT_EQ(ReadBytes(dir.Name("victim")), "victim");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "created"));
   EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
-  // A link is still followed for reading when it leads to a regular file.
-  EXPECT_EQ(files::ReadWhole(dir.Name("link")), "victim");
 }
 
 TEST(Files, CreateUniqueNeverReusesAName) {

@@ -187,11 +187,20 @@ int LastErrorCode() {
 }
 
 bool ExistingFile(const std::string& name) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail();
+  // A directory entry, as the folder lists it: a device name such as NUL, which every
+  // folder seems to hold, is none. The name is no pattern.
+  if (name.find_first_of("*?") != std::string::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    return Fail();
+  }
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(name.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return Fail();
+  FindClose(search);
   Succeed();
-  return (attributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+  // A reparse point is a link, which is a file whatever it points to.
+  return (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 bool Delete(const std::string& name) {

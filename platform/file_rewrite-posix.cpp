@@ -1,0 +1,198 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/file_rewrite.h"
+
+namespace file_rewrite {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
+
+bool WriteAllAt(int fd, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+// A lock held by a process that never lets go (or an account that locks the log to stop
+// others' reports) must not keep a fatal report from its box, so the wait has an end.
+bool LockBefore(int fd, Clock::time_point deadline) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
+// The name still leads to the open file: no other process renamed a new file over it or
+// removed it while this one waited for the lock.
+bool NameLeadsTo(const std::string& name, int fd) {
+  struct stat by_name;
+  struct stat open;
+  return ::lstat(name.c_str(), &by_name) == 0 && ::fstat(fd, &open) == 0 &&
+         by_name.st_dev == open.st_dev && by_name.st_ino == open.st_ino;
+}
+
+// The descriptor of the regular file at `name`, made when there is none; -1 when the name
+// holds anything else or cannot be opened, -2 when the entry changed under the look and
+// the open may be tried again.
+int OpenRegular(const std::string& name, bool& created) {
+  created = false;
+  struct stat entry;
+  if (::lstat(name.c_str(), &entry) != 0) {
+    if (errno != ENOENT) return -1;
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? -2 : -1;
+    created = true;
+    return fd;
+  }
+  // Not even opened: opening a FIFO or a device can block or act on the device.
+  if (!S_ISREG(entry.st_mode)) return -1;
+  int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? -2 : -1;
+  struct stat open;
+  if (::fstat(fd, &open) != 0 || !S_ISREG(open.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+LockedFile::~LockedFile() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+LockedFile::LockedFile(LockedFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), created_(other.created_) {}
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = std::exchange(other.handle_, -1);
+    created_ = other.created_;
+  }
+  return *this;
+}
+
+LockedFile LockedFile::Open(const std::string& name) {
+  const Clock::time_point deadline = Clock::now() + kLockWait;
+  while (Clock::now() < deadline) {
+    bool created = false;
+    int fd = OpenRegular(name, created);
+    if (fd == -2) continue;
+    if (fd < 0) return {};
+    LockedFile file(fd, created);
+    if (!LockBefore(fd, deadline)) return {};
+    if (NameLeadsTo(name, fd)) return file;
+  }
+  return {};
+}
+
+std::optional<std::uint64_t> LockedFile::Size() const {
+  struct stat info;
+  if (handle_ < 0 || ::fstat(handle_, &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t LockedFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+  for (;;) {
+    ssize_t n = ::pread(handle_, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+bool LockedFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  return handle_ >= 0 && WriteAllAt(handle_, offset, bytes);
+}
+
+bool LockedFile::Reserve(std::uint64_t size) {
+  const std::optional<std::uint64_t> before = Size();
+  if (!before) return false;
+  if (::posix_fallocate(handle_, 0, static_cast<off_t>(size)) == 0) return true;
+  // The allocation may have lengthened the file before it failed; the bytes it added are
+  // beyond the old end, so cutting there restores the old file.
+  Truncate(*before);
+  return false;
+}
+
+bool LockedFile::Truncate(std::uint64_t size) {
+  return handle_ >= 0 && ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
+}
+
+Replacement::~Replacement() {
+  Discard();
+}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      length_(other.length_),
+      name_(std::move(other.name_)),
+      target_(std::move(other.target_)) {}
+
+Replacement& Replacement::operator=(Replacement&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    handle_ = std::exchange(other.handle_, -1);
+    length_ = other.length_;
+    name_ = std::move(other.name_);
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+void Replacement::Discard() {
+  if (handle_ < 0) return;
+  ::close(handle_);
+  ::unlink(name_.c_str());
+  handle_ = -1;
+}
+
+Replacement Replacement::Beside(const std::string& target) {
+  // mkostemp creates with O_CREAT | O_EXCL, which fails on any entry of the name, a link
+  // to nowhere included.
+  std::string name = target + ".XXXXXX";
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  return Replacement(fd, std::move(name), target);
+}
+
+bool Replacement::KeepOwnerOf(const LockedFile& original) {
+  struct stat info;
+  if (handle_ < 0 || ::fstat(original.NativeHandle(), &info) != 0) return false;
+  // The owner first: a change of owner may clear mode bits that the mode then sets again.
+  return ::fchown(handle_, info.st_uid, info.st_gid) == 0 &&
+         ::fchmod(handle_, info.st_mode & 07777) == 0;
+}
+
+bool Replacement::Write(std::string_view bytes) {
+  if (handle_ < 0 || !WriteAllAt(handle_, length_, bytes)) return false;
+  length_ += bytes.size();
+  return true;
+}
+
+bool Replacement::ReplaceTarget() {
+  if (handle_ < 0 || ::fsync(handle_) != 0) return false;
+  if (::rename(name_.c_str(), target_.c_str()) != 0) return false;
+  ::close(handle_);
+  handle_ = -1;
+  return true;
+}
+
+}  // namespace file_rewrite

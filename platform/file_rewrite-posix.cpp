@@ -16,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
+int Fd(std::intptr_t handle) {
+  return static_cast<int>(handle);
+}
+
 bool WriteAllAt(int fd, std::uint64_t offset, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -75,16 +79,16 @@ int OpenRegular(const std::string& name, bool& created) {
 }  // namespace
 
 LockedFile::~LockedFile() {
-  if (handle_ >= 0) ::close(handle_);
+  if (IsOpen()) ::close(Fd(handle_));
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), created_(other.created_) {}
+    : handle_(std::exchange(other.handle_, kNoHandle)), created_(other.created_) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
-    if (handle_ >= 0) ::close(handle_);
-    handle_ = std::exchange(other.handle_, -1);
+    if (IsOpen()) ::close(Fd(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
     created_ = other.created_;
   }
   return *this;
@@ -106,26 +110,26 @@ LockedFile LockedFile::Open(const std::string& name) {
 
 std::optional<std::uint64_t> LockedFile::Size() const {
   struct stat info;
-  if (handle_ < 0 || ::fstat(handle_, &info) != 0) return std::nullopt;
+  if (!IsOpen() || ::fstat(Fd(handle_), &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::size_t LockedFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
   for (;;) {
-    ssize_t n = ::pread(handle_, buffer, size, static_cast<off_t>(offset));
+    ssize_t n = ::pread(Fd(handle_), buffer, size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return 0;
   }
 }
 
 bool LockedFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
-  return handle_ >= 0 && WriteAllAt(handle_, offset, bytes);
+  return IsOpen() && WriteAllAt(Fd(handle_), offset, bytes);
 }
 
 bool LockedFile::Reserve(std::uint64_t size) {
   const std::optional<std::uint64_t> before = Size();
   if (!before) return false;
-  if (::posix_fallocate(handle_, 0, static_cast<off_t>(size)) == 0) return true;
+  if (::posix_fallocate(Fd(handle_), 0, static_cast<off_t>(size)) == 0) return true;
   // The allocation may have lengthened the file before it failed; the bytes it added are
   // beyond the old end, so cutting there restores the old file.
   Truncate(*before);
@@ -133,7 +137,7 @@ bool LockedFile::Reserve(std::uint64_t size) {
 }
 
 bool LockedFile::Truncate(std::uint64_t size) {
-  return handle_ >= 0 && ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
+  return IsOpen() && ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0;
 }
 
 Replacement::~Replacement() {
@@ -141,7 +145,7 @@ Replacement::~Replacement() {
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
+    : handle_(std::exchange(other.handle_, kNoHandle)),
       length_(other.length_),
       name_(std::move(other.name_)),
       target_(std::move(other.target_)) {}
@@ -149,7 +153,7 @@ Replacement::Replacement(Replacement&& other) noexcept
 Replacement& Replacement::operator=(Replacement&& other) noexcept {
   if (this != &other) {
     Discard();
-    handle_ = std::exchange(other.handle_, -1);
+    handle_ = std::exchange(other.handle_, kNoHandle);
     length_ = other.length_;
     name_ = std::move(other.name_);
     target_ = std::move(other.target_);
@@ -158,10 +162,10 @@ Replacement& Replacement::operator=(Replacement&& other) noexcept {
 }
 
 void Replacement::Discard() {
-  if (handle_ < 0) return;
-  ::close(handle_);
+  if (!IsOpen()) return;
+  ::close(Fd(handle_));
   ::unlink(name_.c_str());
-  handle_ = -1;
+  handle_ = kNoHandle;
 }
 
 Replacement Replacement::Beside(const std::string& target) {
@@ -175,23 +179,23 @@ Replacement Replacement::Beside(const std::string& target) {
 
 bool Replacement::KeepOwnerOf(const LockedFile& original) {
   struct stat info;
-  if (handle_ < 0 || ::fstat(original.NativeHandle(), &info) != 0) return false;
+  if (!IsOpen() || ::fstat(Fd(original.NativeHandle()), &info) != 0) return false;
   // The owner first: a change of owner may clear mode bits that the mode then sets again.
-  return ::fchown(handle_, info.st_uid, info.st_gid) == 0 &&
-         ::fchmod(handle_, info.st_mode & 07777) == 0;
+  return ::fchown(Fd(handle_), info.st_uid, info.st_gid) == 0 &&
+         ::fchmod(Fd(handle_), info.st_mode & 07777) == 0;
 }
 
 bool Replacement::Write(std::string_view bytes) {
-  if (handle_ < 0 || !WriteAllAt(handle_, length_, bytes)) return false;
+  if (!IsOpen() || !WriteAllAt(Fd(handle_), length_, bytes)) return false;
   length_ += bytes.size();
   return true;
 }
 
 bool Replacement::ReplaceTarget() {
-  if (handle_ < 0 || ::fsync(handle_) != 0) return false;
+  if (!IsOpen() || ::fsync(Fd(handle_)) != 0) return false;
   if (::rename(name_.c_str(), target_.c_str()) != 0) return false;
-  ::close(handle_);
-  handle_ = -1;
+  ::close(Fd(handle_));
+  handle_ = kNoHandle;
   return true;
 }
 

@@ -40,7 +40,7 @@ class LockedFile {
   // Fails (IsOpen() false) also when the file cannot be opened for both reading and writing.
   static LockedFile Open(const std::string& name);
 
-  bool IsOpen() const { return handle_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoHandle; }
   // The file did not exist and Open made it.
   bool Created() const { return created_; }
   // The length in bytes, or nothing when it cannot be read.
@@ -55,12 +55,14 @@ class LockedFile {
   bool Reserve(std::uint64_t size);
   // Cuts the file to `size` bytes; false on failure.
   bool Truncate(std::uint64_t size);
-  // The operating system's handle: a descriptor on POSIX.
-  int NativeHandle() const { return handle_; }
+  // The descriptor on POSIX, the HANDLE on Windows.
+  std::intptr_t NativeHandle() const { return handle_; }
 
  private:
-  LockedFile(int handle, bool created) : handle_(handle), created_(created) {}
-  int handle_ = -1;
+  // Both systems' failure value: -1, and INVALID_HANDLE_VALUE.
+  static constexpr std::intptr_t kNoHandle = -1;
+  LockedFile(std::intptr_t handle, bool created) : handle_(handle), created_(created) {}
+  std::intptr_t handle_ = kNoHandle;
   bool created_ = false;
 };
 
@@ -80,7 +82,7 @@ class Replacement {
   // Creates the new, empty file for `target`; IsOpen() is false when it cannot be created.
   static Replacement Beside(const std::string& target);
 
-  bool IsOpen() const { return handle_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoHandle; }
   // Gives the new file the owner, the group and the permissions of `original`. False when
   // that cannot be done, as when the account may not give a file to another account.
   bool KeepOwnerOf(const LockedFile& original);
@@ -92,10 +94,12 @@ class Replacement {
   bool ReplaceTarget();
 
  private:
-  Replacement(int handle, std::string name, std::string target)
+  static constexpr std::intptr_t kNoHandle = -1;
+  Replacement(std::intptr_t handle, std::string name, std::string target)
       : handle_(handle), name_(std::move(name)), target_(std::move(target)) {}
+  // Closes and removes the new file, unless it replaced the target.
   void Discard();
-  int handle_ = -1;
+  std::intptr_t handle_ = kNoHandle;
   std::uint64_t length_ = 0;  // the bytes written so far
   std::string name_;
   std::string target_;

@@ -135,23 +135,18 @@ inline int SourceLine(const std::string& relative, const std::string& text) {
   return 0;
 }
 
-// Runs `step` in a child process and gives its result (0 to 255), or -1 when the child did
-// not end normally.
-inline int RunInChild(const std::function<int()>& step) {
+// Runs `step` in a child process that, when started as root, first becomes the user
+// "nobody", so that permissions bind as they do for an ordinary user. Gives the step's
+// result (0 to 255), or -1 when the child did not end normally.
+inline int RunUnprivileged(const std::function<int()>& step) {
   pid_t child = fork();
-  if (child == 0) _exit(step());
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    _exit(step());
+  }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
-}
-
-// The same in a child that, when started as root, first becomes the user "nobody", so that
-// permissions bind as they do for an ordinary user.
-inline int RunUnprivileged(const std::function<int()>& step) {
-  return RunInChild([&step] {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 255;
-    return step();
-  });
 }
 
 }  // namespace test_support

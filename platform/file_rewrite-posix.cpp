@@ -51,29 +51,31 @@ bool NameLeadsTo(const std::string& name, int fd) {
          by_name.st_dev == open.st_dev && by_name.st_ino == open.st_ino;
 }
 
-// The descriptor of the regular file at `name`, made when there is none; -1 when the name
-// holds anything else or cannot be opened, -2 when the entry changed under the look and
-// the open may be tried again.
-int OpenRegular(const std::string& name, bool& created) {
-  created = false;
+// What one try to open the regular file at a name gave.
+struct Attempt {
+  int fd = -1;           // the open file; -1 when there is none
+  bool created = false;  // the file did not exist and this try made it
+  bool again = false;    // the entry changed under the look: worth another try
+};
+
+Attempt OpenRegular(const std::string& name) {
   struct stat entry;
   if (::lstat(name.c_str(), &entry) != 0) {
-    if (errno != ENOENT) return -1;
+    if (errno != ENOENT) return {};
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? -2 : -1;
-    created = true;
-    return fd;
+    if (fd < 0) return {.again = errno == EEXIST};
+    return {.fd = fd, .created = true};
   }
   // Not even opened: opening a FIFO or a device can block or act on the device.
-  if (!S_ISREG(entry.st_mode)) return -1;
+  if (!S_ISREG(entry.st_mode)) return {};
   int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? -2 : -1;
+  if (fd < 0) return {.again = errno == ENOENT};
   struct stat open;
   if (::fstat(fd, &open) != 0 || !S_ISREG(open.st_mode)) {
     ::close(fd);
-    return -1;
+    return {};
   }
-  return fd;
+  return {.fd = fd};
 }
 
 }  // namespace
@@ -97,13 +99,12 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 LockedFile LockedFile::Open(const std::string& name) {
   const Clock::time_point deadline = Clock::now() + kLockWait;
   while (Clock::now() < deadline) {
-    bool created = false;
-    int fd = OpenRegular(name, created);
-    if (fd == -2) continue;
-    if (fd < 0) return {};
-    LockedFile file(fd, created);
-    if (!LockBefore(fd, deadline)) return {};
-    if (NameLeadsTo(name, fd)) return file;
+    const Attempt attempt = OpenRegular(name);
+    if (attempt.again) continue;
+    if (attempt.fd < 0) return {};
+    LockedFile file(attempt.fd, attempt.created);
+    if (!LockBefore(attempt.fd, deadline)) return {};
+    if (NameLeadsTo(name, attempt.fd)) return file;
   }
   return {};
 }

@@ -90,30 +90,36 @@ TEST_F(LogFileTest, RewriteKeepsOwnerGroupAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other accounts";
   namespace fs = std::filesystem;
   constexpr uid_t kNobody = 65534;
-  const std::string old = "<html>mine</html>";
+  const std::string mine = "<html>mine</html>";
+  // Moved in place, this one spans several blocks of the rewrite, and no two neighbouring
+  // blocks are alike.
+  std::string long_log;
+  for (int i = 0; i < 200000; ++i) long_log += static_cast<char>('a' + i % 23);
   struct Case {
     const char* what;
     uid_t owner;
     mode_t mode;
-    bool by_nobody;                    // else by root, who may give the new file away
-    std::optional<rlim_t> size_limit;  // a file size limit, as a full disk would be
+    bool by_nobody;  // else by root, who may give the new file away
+    std::string old;
+    std::optional<rlim_t> room;  // the bytes a file may grow by, as on a full disk
     bool entry_written;
   } cases[] = {
-      {"another account's log", kNobody, 0640, false, std::nullopt, true},
-      {"root's log, by another account: in place", 0, 0666, true, std::nullopt, true},
-      {"root's log, no room for the entry in place", 0, 0666, true, old.size() + 8, false},
+      {"another account's log", kNobody, 0640, false, mine, std::nullopt, true},
+      {"root's log, by another account: in place", 0, 0666, true, mine, std::nullopt, true},
+      {"root's long log, by another account", 0, 0666, true, long_log, std::nullopt, true},
+      {"root's log, no room for the entry in place", 0, 0666, true, mine, 8, false},
   };
   fs::permissions(dir_.path(), fs::perms(0777));
   for (const Case& c : cases) {
     const std::string name = LogName("ErrorLog.htm");
-    WriteBytes(name, old);
+    WriteBytes(name, c.old);
     ASSERT_EQ(chown(name.c_str(), c.owner, c.owner), 0);
     ASSERT_EQ(chmod(name.c_str(), c.mode), 0);
     GKIT_TErrorHtml log = NewLog<GKIT_TErrorHtml>("new");
     const auto step = [&] {
-      if (c.size_limit) {
+      if (c.room) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{*c.size_limit, *c.size_limit};
+        const rlimit limit{c.old.size() + *c.room, c.old.size() + *c.room};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
       log.CreateLog();
@@ -127,7 +133,7 @@ TEST_F(LogFileTest, RewriteKeepsOwnerGroupAndMode) {
     EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
     const std::string entry =
         c.entry_written ? log.FileHeader("GKit Errors Log") + log.cBufferFile : "";
-    EXPECT_EQ(ReadBytes(name), entry + old) << c.what;
+    EXPECT_EQ(ReadBytes(name), entry + c.old) << c.what;
     EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"ErrorLog.htm"}) << c.what;
   }
 }

@@ -9,6 +9,7 @@ import pwd
 import shutil
 import socket
 import stat
+import unittest
 
 from support import ERROR, ServiceTest, VERSION, Workspace
 
@@ -29,47 +30,73 @@ def called_from(name, relative, text):
                                           pathlib.Path(relative).name)
 
 
+MEMORY_ERROR = "Error BASE/0  Memory error"
+
+
+def request_file_calls():
+    """The call-stack lines of a fault while the request file is read."""
+    return [
+        called_from("FPARSEQUW", "comun/fparsequw.cpp", 'CallScope level("FPARSEQUW"'),
+        called_from("LEODATOSENTRADA", "client/zelqrotum.cpp", "run.ACABENT = FPARSEQUW("),
+        called_from("MAIN", "client/zelqrotum.cpp", "  LEODATOSENTRADA(run);"),
+    ]
+
+
+def skip_unless_limits_bind():
+    """The address-space limits of these tests need prlimit and a build without sanitizers."""
+    with open(os.environ["ZELQROTUM_BINARY"], "rb") as program:
+        if b"__asan_init" in program.read():
+            raise unittest.SkipTest("the sanitizer's shadow memory takes more than the limit")
+    if shutil.which("prlimit") is None:
+        raise unittest.SkipTest("prlimit is not installed")
+
+
+def fatal_box(error, calls):
+    """The stop box of a fatal report, as the record back-end writes it."""
+    text = "GKIT Ver. 2019.02.27\r\n%s\r\n%s" % (error, "".join(c + "\r\n" for c in calls))
+    return (ERROR, b"Program Error " + VERSION, text.encode())
+
+
+def assert_log(test, log, error, calls, older=b"", user=None):
+    """The log: its file head, the report's entry, then `older` (the entries before it)
+    unchanged; `user` is the account that ran the program, when not this one."""
+    # Not assertEqual: a failure would print the whole of a large log.
+    test.assertTrue(log.endswith(older), "the older entries follow the new one unchanged")
+    log = log[:len(log) - len(older)]
+    head, entry = log.decode("latin-1").split("<HR>\r\n", 1)
+    test.assertTrue(head.startswith("<HTML><HEAD><TITLE>GKit Errors Log</TITLE>"))
+    test.assertEqual(len(head), 504)
+    lines = entry.split("\r\n")
+    test.assertEqual(lines[0], '<p class="updated">Application: %s<br>'
+                     % os.path.realpath(os.environ["ZELQROTUM_BINARY"]))
+    test.assertEqual(lines[1], "Version: ZELQROTUM 2.1<br>")
+    test.assertRegex(lines[2], r"^Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d<br>$")
+    test.assertEqual(lines[3:], [
+        "Version: GKIT Ver. 2019.02.27<br>",
+        "Alias in use:<br>",
+        "Computer Name: %s<br>" % socket.gethostname(),
+        "User Name: %s<br>" % (user or pwd.getpwuid(os.geteuid()).pw_name),
+        "Error: %s<br>" % error,
+        "</p>%s<br>" % calls[0],
+    ] + ["%s<br>" % call for call in calls[1:]] + [""])
+
+
 class FatalReportCase(ServiceTest):
     """Runs that end in the fatal report, and what the report must show."""
 
     def setUp(self):
         super().setUp()
-        with open(os.environ["ZELQROTUM_BINARY"], "rb") as program:
-            if b"__asan_init" in program.read():
-                self.skipTest("the sanitizer's shadow memory takes more than the limit")
-        if shutil.which("prlimit") is None:
-            self.skipTest("prlimit is not installed")
+        skip_unless_limits_bind()
 
     def assertFatalBox(self, run, error, calls):
         self.assertEqual(run.status, 1, run.stderr)
         self.assertEqual(run.stderr, b"")
-        box_text = "GKIT Ver. 2019.02.27\r\n%s\r\n%s" % (error, "".join(c + "\r\n" for c in calls))
-        self.assertEqual(run.boxes, [(ERROR, b"Program Error " + VERSION, box_text.encode())])
+        self.assertEqual(run.boxes, [fatal_box(error, calls)])
 
     def assertFatalReport(self, run, error, calls, older=b"", user=None):
         """The box, the status, and the log: its head, the new entry, then `older`."""
         self.assertFatalBox(run, error, calls)
-        log = self.ws.read("ErrorLog.htm")
-        # Not assertEqual: a failure would print the whole of a large log.
-        self.assertTrue(log.endswith(older), "the older entries follow the new one unchanged")
-        log = log[:len(log) - len(older)]
-        head, entry = log.decode("latin-1").split("<HR>\r\n", 1)
-        self.assertTrue(head.startswith("<HTML><HEAD><TITLE>GKit Errors Log</TITLE>"))
-        self.assertEqual(len(head), 504)
-        lines = entry.split("\r\n")
-        self.assertEqual(lines[0], '<p class="updated">Application: %s<br>'
-                         % os.path.realpath(os.environ["ZELQROTUM_BINARY"]))
-        self.assertEqual(lines[1], "Version: ZELQROTUM 2.1<br>")
-        self.assertRegex(lines[2], r"^Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d<br>$")
-        self.assertEqual(lines[3:], [
-            "Version: GKIT Ver. 2019.02.27<br>",
-            "Alias in use:<br>",
-            "Computer Name: %s<br>" % socket.gethostname(),
-            "User Name: %s<br>" % (user or pwd.getpwuid(os.geteuid()).pw_name),
-            "Error: %s<br>" % error,
-            "</p>%s<br>" % calls[0],
-        ] + ["%s<br>" % call for call in calls[1:]] + [""])
-
+        assert_log(self, self.ws.read("ErrorLog.htm"), error, calls, older, user)
 
 
 class FatalReportTest(FatalReportCase):
@@ -78,11 +105,7 @@ class FatalReportTest(FatalReportCase):
         with open(self.ws.path("zelqrotumcabe.csv"), "wb") as request:
             request.truncate(HUGE)
         run = self.ws.run(SETTINGS, prefix=ADDRESS_SPACE)
-        self.assertFatalReport(run, "Error BASE/0  Memory error", [
-            called_from("FPARSEQUW", "comun/fparsequw.cpp", 'CallScope level("FPARSEQUW"'),
-            called_from("LEODATOSENTRADA", "client/zelqrotum.cpp", "run.ACABENT = FPARSEQUW("),
-            called_from("MAIN", "client/zelqrotum.cpp", "  LEODATOSENTRADA(run);"),
-        ])
+        self.assertFatalReport(run, MEMORY_ERROR, request_file_calls())
 
     def test_registry_download_hands_its_fault_on(self):
         # An answer that is no archive is kept in memory to be read for an error element.
@@ -93,19 +116,17 @@ class FatalReportTest(FatalReportCase):
         self.ws.write("zelqrotumcabe.csv", b"20150701,20150731,99999999999\r\n")
         run = self.run_against_service(SETTINGS, prefix=ADDRESS_SPACE)
         # The download's guard caught the fault and handed it on from its own level.
-        self.assertFatalReport(run, "Error BASE/0  Memory error", [
+        self.assertFatalReport(run, MEMORY_ERROR, [
             called_from("BAJAPADRON", "client/zelqrotum_padron.cpp", "if (fault) RaiseError("),
             called_from("MAIN", "client/zelqrotum.cpp", "BAJAPADRON(run)"),
         ])
         self.assertEqual(len(self.received), 1)
 
 
-
 # The fault of the scenarios below: a request file larger than the address space that the
 # program may use. A small limit keeps the files that exceed it small.
 SMALL_ADDRESS_SPACE = ["prlimit", "--as=%d" % (64 << 20)]
 LARGER_THAN_THE_LIMIT = 96 << 20
-MEMORY_ERROR = "Error BASE/0  Memory error"
 HEAD = (b"<HTML><HEAD><TITLE>GKit Errors Log</TITLE></HEAD>\r\n<style> body{ font-family: "
         b"sans-serif;background-color: #ffffff;font-size: 75%;color: #000000;}h1{font-family: "
         b"sans-serif;font-size: 150%;color: #0000cc;font-weight: bold;background-color: "
@@ -191,11 +212,7 @@ class LogFaultTest(FatalReportCase):
         if not root_log_before and root_log.exists():
             root_log.unlink()
             self.fail("the log went to the root folder")
-        calls = [
-            called_from("FPARSEQUW", "comun/fparsequw.cpp", 'CallScope level("FPARSEQUW"'),
-            called_from("LEODATOSENTRADA", "client/zelqrotum.cpp", "run.ACABENT = FPARSEQUW("),
-            called_from("MAIN", "client/zelqrotum.cpp", "  LEODATOSENTRADA(run);"),
-        ]
+        calls = request_file_calls()
         if older is None:
             self.assertFatalBox(run, MEMORY_ERROR, calls)
             if before is not None:

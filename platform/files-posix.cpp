@@ -310,29 +310,64 @@ void File::Close() {
   }
 }
 
+namespace {
+
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId&) const = default;
+};
+
+// The folders this process holds: flock locks of two descriptions of one folder conflict
+// even within a process, so a nested lock must not take it again.
+std::vector<FolderId> held_folders;
+
+std::optional<FolderId> IdOf(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return std::nullopt;
+  return FolderId{info.st_dev, info.st_ino};
+}
+
+bool LockWaiting(int fd) {
+  int result;
+  do {
+    result = flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+}  // namespace
+
 FolderLock::FolderLock(const std::string& file_name) {
   std::string::size_type slash = file_name.find_last_of(kFolderSeparator);
   std::string folder = slash == std::string::npos ? "." : file_name.substr(0, slash + 1);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    Fail();
+    Fail({&folder});
     return;
   }
-  int result;
-  do {
-    result = flock(fd, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  std::optional<FolderId> id = IdOf(fd);
+  bool nested =
+      id && std::find(held_folders.begin(), held_folders.end(), *id) != held_folders.end();
+  if (!id || (!nested && !LockWaiting(fd))) {
     Fail();
     ::close(fd);
     return;
   }
   Succeed();
   handle_ = fd;
+  outermost_ = !nested;
+  if (outermost_) held_folders.push_back(*id);
 }
 
 FolderLock::~FolderLock() {
-  if (Held()) ::close(static_cast<int>(handle_));
+  if (!Held()) return;
+  int fd = static_cast<int>(handle_);
+  if (outermost_) {
+    std::optional<FolderId> id = IdOf(fd);
+    if (id) std::erase(held_folders, *id);
+  }
+  ::close(fd);
 }
 
 }  // namespace files

@@ -172,6 +172,9 @@ TEST(FilesWindows, FolderLockLeavesNoFileAndNoStaleStateWhenItsHolderDies) {
   {
     files::FolderLock lock(dir.Name("out\\zelqrotk.csv"));
     EXPECT_TRUE(lock.Held());
+    // A nested lock on the same folder, by another name of it, neither waits nor frees it.
+    files::FolderLock nested(dir.Name("out\\..\\out\\ErrorLog.htm"));
+    EXPECT_TRUE(nested.Held());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
   }
   // A holder that ends without releasing the lock (a thread here, as a run that dies)
@@ -182,7 +185,7 @@ TEST(FilesWindows, FolderLockLeavesNoFileAndNoStaleStateWhenItsHolderDies) {
 
   files::FolderLock missing(dir.Name("none\\zelqrotk.csv"));
   EXPECT_FALSE(missing.Held());
-  EXPECT_NE(files::LastErrorCode(), 0);
+  EXPECT_EQ(files::LastErrorCode(), 2);  // the system's code: the folder is the entry missing
 }
 
 }  // namespace

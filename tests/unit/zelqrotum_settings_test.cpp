@@ -55,6 +55,22 @@ TEST(ZelqrotumSettings, ModeNumber) {
   for (const Case& c : cases) EXPECT_EQ(zelqrotum::ModeNumber(c.mode), c.value) << c.mode;
 }
 
+// Beyond what a double holds, a value with a non-zero digit stays non-zero: production.
+TEST(ZelqrotumSettings, ModeNumberOfManyDigits) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string mode;
+    bool zero;
+  } cases[] = {
+      {"1" + zeros, false},        {"-1" + zeros, false},       {" 9" + zeros + "x", false},
+      {"0." + zeros + "1", false}, {"-." + zeros + "5", false}, {zeros, true},
+      {zeros + "." + zeros, true}, {"0." + zeros + "x1", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zelqrotum::ModeNumber(c.mode) == 0, c.zero) << c.mode.substr(0, 8) << c.mode.size();
+  }
+}
+
 TEST(ZelqrotumSettings, SilentFlag) {
   for (const char* flag : {"S", "s", " S ", "Ss", "\tS"}) {
     EXPECT_TRUE(zelqrotum::IsSilent(flag)) << flag;

@@ -1,6 +1,8 @@
 #include "platform/xml.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -14,6 +16,26 @@ namespace {
 // CDATA sections stay nodes of their own so that they never count as character data;
 // text of nothing but blanks is dropped.
 constexpr unsigned kParseOptions = pugi::parse_cdata;
+
+// The most that one parse may allocate, its copy of the bytes included. A real answer takes
+// a few kilobytes, but a tree of tiny nodes takes some thirty times its text, so the
+// reading ends where this runs out, as at any other fault.
+constexpr size_t kParseMemory = 8 << 20;
+
+// What the parse under way may still allocate; nothing while no parse is under way.
+std::optional<size_t> parse_allowance;
+
+void* AllocateWithinAllowance(size_t size) {
+  if (parse_allowance) {
+    if (size > *parse_allowance) return nullptr;
+    *parse_allowance -= size;
+  }
+  return std::malloc(size);
+}
+
+void Release(void* block) {
+  std::free(block);
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -163,7 +185,12 @@ struct Document::Impl {
   pugi::xml_document document;
 
   void Load(std::string_view bytes) {
+    [[maybe_unused]] static const bool installed =
+        (pugi::set_memory_management_functions(&AllocateWithinAllowance, &Release), true);
+    // Loading frees the earlier tree first, so the allowance is this tree's alone.
+    parse_allowance = kParseMemory;
     document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+    parse_allowance.reset();
   }
 
   pugi::xml_node FirstElement(std::string_view name) const {

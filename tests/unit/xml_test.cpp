@@ -139,6 +139,17 @@ TEST(Xml, ReadingEndsAtTheFirstFault) {
   }
 }
 
+TEST(Xml, ATreeBeyondTheReadersMemoryEndsWhereTheMemoryRanOut) {
+  std::string document = "<r><first>t</first>";
+  for (int i = 0; i < 400000; ++i) document += "<a/>x";
+  xml::Document doc = xml::Document::Parse(document + "<last/></r>");
+  EXPECT_EQ(doc.ElementText("first"), "t");
+  EXPECT_TRUE(doc.HasElement("a"));
+  EXPECT_FALSE(doc.HasElement("last"));
+  // The next document gets the whole allowance again.
+  EXPECT_TRUE(xml::Document::Parse("<r><a/><last/></r>").HasElement("last"));
+}
+
 TEST(Xml, SoundDocumentsAreReadWhole) {
   const std::string documents[] = {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r><a x=\"1\" "

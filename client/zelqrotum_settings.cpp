@@ -122,4 +122,12 @@ std::string PasswordDefault() {
   return environment::Setting("ZELQROTUM_PASSWORD_DEFAULT", "583917");
 }
 
+long QueryDeadline() {
+  return environment::Seconds("ZELQROTUM_TIMEOUT", 300);
+}
+
+long RegistryDeadline() {
+  return environment::Seconds("ZELQROTUM_REGISTRY_TIMEOUT", 3600);
+}
+
 }  // namespace zelqrotum

@@ -47,5 +47,9 @@ std::string FolderText(std::string_view setting);
 std::string HostPrueba();       // ZELQROTUM_HOST_PRUEBA: the testing host[:port]
 std::string HostProduccion();   // ZELQROTUM_HOST_PRODUCCION: the production host[:port]
 std::string PasswordDefault();  // ZELQROTUM_PASSWORD_DEFAULT: used when setting 3 is empty
+// The longest one exchange may take, in seconds: ZELQROTUM_TIMEOUT for the rate query,
+// ZELQROTUM_REGISTRY_TIMEOUT for the registry download, whose archive takes longer.
+long QueryDeadline();
+long RegistryDeadline();
 
 }  // namespace zelqrotum

@@ -121,4 +121,27 @@ TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {
   }
 }
 
+// A deadline is a whole number of seconds above 0; anything else takes the default.
+TEST(ZelqrotumSettings, Deadlines) {
+  struct Case {
+    const char* variable;
+    long (*read)();
+    long fallback;
+  } cases[] = {
+      {"ZELQROTUM_TIMEOUT", zelqrotum::QueryDeadline, 300},
+      {"ZELQROTUM_REGISTRY_TIMEOUT", zelqrotum::RegistryDeadline, 3600},
+  };
+  for (const Case& c : cases) {
+    unsetenv(c.variable);
+    EXPECT_EQ(c.read(), c.fallback) << c.variable;
+    for (const char* value : {"", "0", "-5", "2s", " 2", "1.5", "99999999999999999999"}) {
+      setenv(c.variable, value, 1);
+      EXPECT_EQ(c.read(), c.fallback) << c.variable << "=" << value;
+    }
+    setenv(c.variable, "2", 1);
+    EXPECT_EQ(c.read(), 2) << c.variable;
+    unsetenv(c.variable);
+  }
+}
+
 }  // namespace

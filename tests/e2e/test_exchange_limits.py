@@ -1,8 +1,9 @@
-"""Limits of the exchange: an answer too long to keep and a service that trickles or never
-stops sending end the run in order, as a failed connection; a long answer that is no
-archive still reaches the answer file whole."""
+"""Limits of the exchange at their edges: a rate answer of 1 MiB is kept and one byte more
+is a failed connection; the registry download keeps its own deadline; of a long registry
+answer that is no archive only the first MiB is searched, and the whole of it reaches the
+answer file. (A service that trickles or never stops, and a huge answer, are rows of
+test_faults.)"""
 
-import re
 import unittest
 
 from support import (ERROR, WARNING, ServiceTest, Workspace, box, error_answer, md5_hex,
@@ -18,19 +19,13 @@ SENT_NAMES = {QUERY: "DFEServicioConsulta_" + md5_hex(DOCUMENTS[QUERY]).decode()
               + ".xml"}
 FAILED = {QUERY: box(WARNING, b"ERROR AL RECUPERAR ALICUOTA"),
           REGISTRY: box(WARNING, b"ERROR AL BAJAR PADRON")}
-FAILURE_LOOK = {QUERY: ERROR, REGISTRY: WARNING}
 
 RATES = (b"<r><numeroComprobante>1</numeroComprobante>"
          b"<cuitContribuyente>30712345678</cuitContribuyente></r>")
 RATES_LINE = b"30712345678,1,,,0.00,0.00,1,1\r\n"
 SHORT_ARCHIVE = b"PK\x05\x06" + bytes(6)
-TOO_LONG = re.escape(b"ERROR DE CONEXION: RESPUESTA DE ARBA EXCEDE EL LIMITE DE 1048576 BYTES")
-TIMED_OUT = rb"ERROR DE CONEXION: Operation timed out after \d+ milliseconds.*"
-QUICK = {"ZELQROTUM_TIMEOUT": "2", "ZELQROTUM_REGISTRY_TIMEOUT": "2"}
-
-# What the answer file holds afterwards: the body and CR LF, nothing, or the bytes that
-# arrived before the deadline.
-WHOLE, EMPTY, PART = "whole", "empty", "part"
+TOO_LONG = b"ERROR DE CONEXION: RESPUESTA DE ARBA EXCEDE EL LIMITE DE 1048576 BYTES"
+NOT_ZIP = b"ERROR EN LA DESCARGA: RESPUESTA DE ARBA NO ES UN ARCHIVO ZIP"
 
 
 def padded(body, size):
@@ -40,69 +35,44 @@ def padded(body, size):
 
 class ExchangeLimits(ServiceTest):
     def test_limits(self):
-        not_zip = b"ERROR EN LA DESCARGA: RESPUESTA DE ARBA NO ES UN ARCHIVO ZIP"
-        # name, service, answer, framing, environment, error line and the failure's box text
-        # (patterns; None after a success; a box text of None is the line), answer file
+        # name, service, answer, framing, environment, the failure's boxes and error-file
+        # line (None after a success, which runs silent), what the answer file holds
+        too_long = [box(ERROR, TOO_LONG), FAILED[QUERY]]
+        not_zip = [box(WARNING, NOT_ZIP.replace(b": ", b"\r\n")), FAILED[REGISTRY]]
         cases = [
             ("rate answer of 1 MiB", QUERY, padded(RATES, MIB), "length", {}, None, None,
-             WHOLE),
+             padded(RATES, MIB) + b"\r\n"),
             ("rate answer 1 byte over 1 MiB", QUERY, padded(RATES, MIB + 1), "length", {},
-             TOO_LONG, None, EMPTY),
-            ("rate answer without end", QUERY, RATES, "endless", {}, TOO_LONG, None, EMPTY),
-            ("trickling rate answer", QUERY, RATES, "trickle", QUICK, TIMED_OUT, None, EMPTY),
-            ("trickling registry answer", REGISTRY, SHORT_ARCHIVE * 10, "trickle", QUICK,
-             TIMED_OUT, None, PART),
-            ("registry keeps its own deadline", REGISTRY, SHORT_ARCHIVE, "trickle",
-             {"ZELQROTUM_TIMEOUT": "1"}, None, None, WHOLE),
-            ("long registry answer, error first", REGISTRY, padded(error_answer(), 3 * MIB),
-             "length", {}, re.escape(b"ERROR,1001,CUIT INVALIDO"),
-             re.escape(b"TIPO ERROR: ERROR\r\nCODIGO: 1001\r\nDESCRIPCION: CUIT INVALIDO"),
-             WHOLE),
+             too_long, TOO_LONG, b""),
+            ("the registry's deadline is not the rate query's", REGISTRY, SHORT_ARCHIVE,
+             "trickle", {"ZELQROTUM_TIMEOUT": "1"}, None, None, SHORT_ARCHIVE + b"\r\n"),
             ("long registry answer, error after the first MiB", REGISTRY,
-             b" " * MIB + error_answer(), "length", {}, re.escape(not_zip),
-             re.escape(not_zip.replace(b": ", b"\r\n")), WHOLE),
+             b" " * MIB + error_answer(), "length", {}, not_zip, NOT_ZIP,
+             b" " * MIB + error_answer() + b"\r\n"),
         ]
-        for name, service, answer, framing, env, line, box_text, stored in cases:
+        for name, service, answer, framing, env, boxes, line, stored in cases:
             with self.subTest(name):
                 self.ws = Workspace()
                 self.addCleanup(self.ws.close)
-                # A failure runs with its boxes shown, a success silent.
-                silent = "S" if line is None else "N"
+                succeeded = line is None
                 self.ws.write("zelqrotumcabe.csv", ROWS[service])
                 self.service.reply(body=answer, framing=framing)
-                run = self.run_against_service("1,33123456789,pw," + silent, env=env)
-                self.assertEqual(run.status, 0, run.stderr)
+                run = self.run_against_service(
+                    "1,33123456789,pw," + ("S" if succeeded else "N"), env=env)
+                self.assertOrderlyEnd(run, boxes or [])
                 files = self.ws.files()
-                errors = files.pop("zelqrotx.txt", None)
-                if line is None:
-                    self.assertIsNone(errors)
-                    self.assertEqual(run.boxes, [])
-                else:
-                    self.assertRegex(errors, b"^" + line + b"\r\n$")
-                    self.assertEqual(len(run.boxes), 2, run.boxes)
-                    self.assertEqual(run.boxes[0][:2], box(FAILURE_LOOK[service], b"")[:2])
-                    self.assertRegex(run.boxes[0][2], b"^" + (box_text or line) + b"$")
-                    self.assertEqual(run.boxes[1], FAILED[service])
-                succeeded = line is None
+                self.assertEqual(files.pop("zelqrotumcabe.csv"), ROWS[service])
+                self.assertEqual(files.pop("zelqrotx.txt", None), None if succeeded else line
+                                 + b"\r\n")
                 self.assertEqual(files.pop(SENT_NAMES[service], None),
                                  None if succeeded else DOCUMENTS[service])
-                answered = files.pop("rotumrespuesta.xml")
-                if stored == WHOLE:
-                    self.assertEqual(answered, answer + b"\r\n")
-                elif stored == EMPTY:
-                    self.assertEqual(answered, b"")
-                else:
-                    self.assertTrue(len(answered) < len(answer) and answer.startswith(answered),
-                                    answered)
-                output = files.pop("zelqrotk.csv", None)
-                archive = files.pop("PadronRGS072015.zip", None)
+                self.assertEqual(files.pop("rotumrespuesta.xml"), stored)
                 if service == QUERY:
-                    files.pop("pepe.xml")
-                    self.assertEqual(output, RATES_LINE if succeeded else None)
+                    self.assertEqual(files.pop("pepe.xml"), DOCUMENTS[QUERY])
+                    results = {"zelqrotk.csv": RATES_LINE} if succeeded else {}
                 else:
-                    self.assertEqual(archive, answer if succeeded else None)
-                self.assertEqual(files.pop("zelqrotumcabe.csv"), ROWS[service])
-                self.assertEqual(files, {})
+                    results = {"PadronRGS072015.zip": answer} if succeeded else {}
+                self.assertEqual(files, results)
 
 
 if __name__ == "__main__":

@@ -18,9 +18,8 @@ import os
 import pathlib
 import shutil
 import statistics
-import tempfile
 
-from registry_download import MIB, ROOT, RSS_TARGET_MIB, StandIn, pki, timed
+from registry_download import MIB, ROOT, RSS_TARGET_MIB, StandIn, scratch_with_keys, timed
 
 QUERY_ROW = b"20150701,20150731,30712345678\r\n"
 REGISTRY_ROW = b"20150701,20150731,99999999999\r\n"
@@ -73,10 +72,7 @@ def main():
     options = parser.parse_args()
     binary = pathlib.Path(options.binary).resolve()
 
-    scratch = pathlib.Path(tempfile.mkdtemp(prefix="zelqrotum-bench-"))
-    try:
-        (scratch / "pki").mkdir()
-        keys = pki.make_pki(str(scratch / "pki"))
+    with scratch_with_keys() as (scratch, keys):
         print("%-32s %10s %14s" % ("answer", "wall s", "peak RSS MiB"))
         worst = 0
         for name, row, make, size, line in CASES:
@@ -98,8 +94,6 @@ def main():
             print("%-32s %10.3f %14.1f" % (name, wall, rss))
         print("\nMedian of %d runs each. Highest peak RSS %.1f MiB (target <= %d) %s" % (
             options.runs, worst, RSS_TARGET_MIB, "met" if worst <= RSS_TARGET_MIB else "MISSED"))
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

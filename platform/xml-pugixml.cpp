@@ -22,7 +22,8 @@ constexpr unsigned kParseOptions = pugi::parse_cdata;
 // reading ends where this runs out, as at any other fault.
 constexpr size_t kParseMemory = 8 << 20;
 
-// What the parse under way may still allocate; nothing while no parse is under way.
+// What the parse under way may still allocate; nothing while no parse is under way. The
+// program parses on its one thread, so one count serves.
 std::optional<size_t> parse_allowance;
 
 void* AllocateWithinAllowance(size_t size) {

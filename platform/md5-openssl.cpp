@@ -1,8 +1,8 @@
 #include <openssl/evp.h>
 
-#include <fstream>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/md5.h"
 
 namespace md5 {
@@ -28,16 +28,17 @@ std::string LowercaseHex(const unsigned char* bytes, unsigned int size) {
 }  // namespace
 
 std::string FileDigest(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
+  // Through the files layer, so that a FIFO or device at the name is no file to digest.
+  files::File file = files::File::OpenRead(path);
+  if (!file.IsOpen()) return {};
   std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "MD5", nullptr));
   std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
   if (!md || !context || EVP_DigestInit_ex(context.get(), md.get(), nullptr) != 1) return {};
   char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    if (EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(file.gcount())) != 1) return {};
+  while (std::size_t n = file.Read(buffer, sizeof buffer)) {
+    if (EVP_DigestUpdate(context.get(), buffer, n) != 1) return {};
   }
-  if (file.bad()) return {};
+  if (files::LastErrorCode() != 0) return {};
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1) return {};

@@ -207,7 +207,8 @@ WRITTEN_NAMES = ["cwd/pepe.xml", "out/" + SENT]
 
 
 def write_failed(name):
-    return [box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\n" + name), QUERY_FAILED]
+    """The rates are shown before the line is written, and then its failure."""
+    return [RATES_BOX, box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\n" + name), QUERY_FAILED]
 
 
 def short_copy(answer_file):
@@ -239,8 +240,8 @@ def concurrent_document(n):
 
 
 def concurrent_boxes(n):
-    return [box(PLAIN, MESSAGE.replace(b"123456", concurrent_user(n)).replace(
-        b"30712345678", concurrent_cuit(n)))]
+    return [box(PLAIN, MESSAGE.replace(b"30712345678", concurrent_cuit(n)).replace(
+        b"123456", concurrent_user(n)))]
 
 
 def plant_concurrent(stage):
@@ -270,21 +271,32 @@ def check_concurrent(test, stage, runs):
     test.assertEqual(sorted(n for n in left if n.startswith("out/")), ["out/rotumrespuesta.xml"])
 
 
+def query_done(changes):
+    """What a successful rate query leaves, with the entries changed or added."""
+    return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": OUTPUT,
+            "out/rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT, **changes}
+
+
+# What a rate query that kept no answer leaves: an empty answer file, and its sent document.
+QUERY_UNANSWERED = {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": b"",
+                    "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT}
+
+
+def rates_unwritten(changes):
+    """What a rate query whose rates could not be written leaves: its sent document stays."""
+    return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": RATES + b"\r\n",
+            "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT, **changes}
+
+
 SCENARIOS = [
     Scenario(
         "links at the earlier run's names are deleted, not their targets",
         plants(request_in(REQUEST_ROW), lambda s: with_victims(s, EARLIER_RUN_NAMES)),
-        RATES, [RATES_BOX], None,
-        {**victims(EARLIER_RUN_NAMES), "in/zelqrotumcabe.csv": REQUEST_ROW,
-         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n",
-         "cwd/pepe.xml": DOCUMENT}),
+        RATES, [RATES_BOX], None, query_done(victims(EARLIER_RUN_NAMES))),
     Scenario(
         "links at the copy's and the sent document's names are replaced, not followed",
         plants(request_in(REQUEST_ROW), lambda s: with_victims(s, WRITTEN_NAMES)),
-        RATES, [RATES_BOX], None,
-        {**victims(WRITTEN_NAMES), "in/zelqrotumcabe.csv": REQUEST_ROW,
-         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n",
-         "cwd/pepe.xml": DOCUMENT}),
+        RATES, [RATES_BOX], None, query_done(victims(WRITTEN_NAMES))),
     Scenario(
         "a link at the registry archive's name is replaced, not followed",
         plants(request_in(REGISTRY_ROW),
@@ -298,9 +310,7 @@ SCENARIOS = [
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"),
                request_in(REQUEST_ROW, name="zelqcabe.csv")),
         RATES, [RATES_BOX], None,
-        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW,
-         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n",
-         "cwd/pepe.xml": DOCUMENT}),
+        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW})),
     Scenario(
         "FIFO and device at the request files' names: no request file",
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"), lambda s: s.device("in/zelqcabe.csv")),
@@ -309,7 +319,7 @@ SCENARIOS = [
         [b"FALTA ARCHIVO CABECERA"],
         {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE}),
     Scenario(
-        "a link to a device at the request file's name is read as an empty file",
+        "a link at the request file's name is not read: a link to a device reads nothing",
         plants(lambda s: s.link("in/zelqrotumcabe.csv", "/dev/zero")),
         RATES, [box(WARNING, b"ARCHIVO CABECERA INCOMPLETO\r\n%(in)szelqrotumcabe.csv")],
         [b"ARCHIVO CABECERA INCOMPLETO"], {"in/zelqrotumcabe.csv": Link("/dev/zero")}),
@@ -317,16 +327,12 @@ SCENARIOS = [
         "a FIFO at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.fifo("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": FIFO,
-         "out/rotumrespuesta.xml": RATES + b"\r\n", "out/" + SENT: DOCUMENT,
-         "cwd/pepe.xml": DOCUMENT}),
+        rates_unwritten({"out/zelqrotk.csv": FIFO})),
     Scenario(
         "a device at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.device("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": DEVICE,
-         "out/rotumrespuesta.xml": RATES + b"\r\n", "out/" + SENT: DOCUMENT,
-         "cwd/pepe.xml": DOCUMENT}),
+        rates_unwritten({"out/zelqrotk.csv": DEVICE})),
     Scenario(
         "a folder at the answer file's name: no copy empties an earlier archive",
         plants(request_in(REGISTRY_ROW), lambda s: s.path("out/rotumrespuesta.xml").mkdir(
@@ -335,12 +341,20 @@ SCENARIOS = [
         [b"ERROR COPIA DE %(out)srotumrespuesta.xml A PadronRGS072015.zip"],
         {"in/zelqrotumcabe.csv": REGISTRY_ROW, "cwd/PadronRGS072015.zip": b"earlier archive"}),
     Scenario(
+        "a folder at the request document's name: no copy empties the earlier pepe.xml",
+        plants(request_in(REQUEST_ROW), lambda s: s.path("out/DFEServicioConsulta_.xml").mkdir(
+            parents=True), lambda s: s.write("cwd/pepe.xml", b"earlier copy")),
+        RATES, [box(PLAIN, b"Error en el renombrado...\r\n%(out)sDFEServicioConsulta_.xml\r\n"
+                           b"%(out)sDFEServicioConsulta_.xml\r\nError:     5"), RATES_BOX,
+                box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n"
+                             b"%(out)sDFEServicioConsulta_.xml\r\nERROR:     5")], None,
+        {"in/zelqrotumcabe.csv": REQUEST_ROW, "cwd/pepe.xml": b"earlier copy",
+         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n"}),
+    Scenario(
         "a full disk loses the output line: reported, and the sent document stays",
         plants(request_in(REQUEST_ROW), lambda s: s.full_disk("out", free_pages=2)),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/filler": None,
-         "out/rotumrespuesta.xml": RATES + b"\r\n", "out/" + SENT: DOCUMENT,
-         "cwd/pepe.xml": DOCUMENT}),
+        rates_unwritten({"out/filler": None})),
     Scenario(
         "a full disk cuts the archive copy: the earlier archive stays, no temporary file",
         plants(request_in(REGISTRY_ROW), lambda s: s.full_disk("cwd", free_pages=100),
@@ -359,11 +373,18 @@ SCENARIOS = [
          "out/rotumrespuesta.xml": archive(600_000, 5) + b"\r\n"},
         settings="1,33123456789,pw,S,{in},{out}"),
     Scenario(
+        "with the folders \".\" the names that begin with a dot are the run's files",
+        plants(request_in(REQUEST_ROW, folder="cwd", name=".zelqrotumcabe.csv"),
+               lambda s: s.write("cwd/.zelqrotk.csv", b"earlier output\r\n"),
+               lambda s: s.write("cwd/.zelqrotx.txt", b"earlier error\r\n")),
+        RATES, [RATES_BOX], None,
+        {"cwd/.zelqrotumcabe.csv": REQUEST_ROW, "cwd/.zelqrotk.csv": OUTPUT,
+         "cwd/.rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT},
+        settings="1,33123456789,pw,N,.,."),
+    Scenario(
         "a service that trickles passes the rate query's deadline: a failed connection",
         request_in(REQUEST_ROW), RATES, [box(ERROR, TIMED_OUT), QUERY_FAILED], [TIMED_OUT],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": b"",
-         "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT},
-        framing="trickle", env={"ZELQROTUM_TIMEOUT": "2"}),
+        QUERY_UNANSWERED, framing="trickle", env={"ZELQROTUM_TIMEOUT": "2"}),
     Scenario(
         "a service that trickles passes the registry's deadline: a failed connection",
         request_in(REGISTRY_ROW), archive(100, 6), [box(WARNING, TIMED_OUT), REGISTRY_FAILED],
@@ -374,9 +395,7 @@ SCENARIOS = [
     Scenario(
         "a rate answer without end is cut off at 1 MiB: a failed connection",
         request_in(REQUEST_ROW), RATES, [box(ERROR, TOO_LONG), QUERY_FAILED], [TOO_LONG],
-        {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": b"",
-         "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT},
-        framing="endless"),
+        QUERY_UNANSWERED, framing="endless"),
     Scenario(
         "a huge registry answer that is no archive reaches the answer file whole",
         request_in(REGISTRY_ROW), HUGE_ERROR_ANSWER,

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -472,13 +473,14 @@ TEST_F(BorraTest, OutsideRunErrorFileNameDoesNotExist) {
             "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
 }
 
-TEST_F(BorraTest, HiddenFileStaysWithoutReport) {
-  std::string hidden = dir_.Name(".hidden");
-  test_support::WriteBytes(hidden, "x");
-  BorraRun run = BorraInFreshProcess(dir_, hidden, error_file_, false);
+// A FIFO is no file, so there is nothing of that name to delete.
+TEST_F(BorraTest, FifoStaysWithoutReport) {
+  std::string fifo = dir_.Name("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  BorraRun run = BorraInFreshProcess(dir_, fifo, error_file_, false);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.boxes, "");
-  EXPECT_TRUE(fs::exists(hidden));
+  EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_FALSE(fs::exists(error_file_));
 }
 

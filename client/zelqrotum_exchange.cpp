@@ -112,6 +112,12 @@ bool ENVIAPEDIDO(const RunState& run, Exchange& exchange, const std::string& end
   };
   AnswerSink sink(run, exchange);
   https::Result result = https::PostForm(post, sink);
+  // Only a whole answer is stored: what streamed in of one that broke off or ran out of
+  // time goes again, so that no part of an archive stays behind as if it were the answer.
+  if (result.outcome != https::Outcome::kAnswered && keeping == AnswerKeeping::kStreamed &&
+      exchange.NHANDLE.IsOpen()) {
+    exchange.NHANDLE = files::File::Create(run.CFILEXMLRECIBIDO);
+  }
   if (exchange.too_long) {
     ReportConnectionFailure(
         run, failure_look,

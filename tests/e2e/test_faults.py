@@ -389,7 +389,7 @@ SCENARIOS = [
         "a service that trickles passes the registry's deadline: a failed connection",
         request_in(REGISTRY_ROW), archive(100, 6), [box(WARNING, TIMED_OUT), REGISTRY_FAILED],
         [TIMED_OUT],
-        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "out/rotumrespuesta.xml": None,
+        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "out/rotumrespuesta.xml": b"",
          "out/" + REGISTRY_SENT: REGISTRY_DOCUMENT},
         framing="trickle", env={"ZELQROTUM_REGISTRY_TIMEOUT": "2"}),
     Scenario(

@@ -1,7 +1,6 @@
 #include <windows.h>
-// After windows.h, which they need.
+// After windows.h, which it needs.
 #include <aclapi.h>
-#include <bcrypt.h>
 
 #include <cstdio>
 #include <thread>
@@ -136,15 +135,6 @@ Attempt OpenRegular(const std::string& name) {
   return {.file = file};
 }
 
-std::uint32_t RandomNumber() {
-  std::uint32_t random = 0;
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&random), sizeof random,
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    random = GetTickCount() * 7919u + GetCurrentProcessId();
-  }
-  return random;
-}
-
 }  // namespace
 
 LockedFile::~LockedFile() {
@@ -241,7 +231,9 @@ Replacement Replacement::Beside(const std::string& target) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(RandomNumber() >> 8));
+    // CREATE_NEW alone keeps the name from being reused, so it need not be hard to guess.
+    unsigned number = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt) & 0xFFFFFF;
+    std::snprintf(suffix, sizeof suffix, ".%06x", number);
     std::string name = target + suffix;
     // DELETE, so that the open file itself can be renamed over the target.
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,

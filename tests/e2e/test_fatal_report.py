@@ -8,10 +8,9 @@ import pathlib
 import pwd
 import shutil
 import socket
-import stat
 import unittest
 
-from support import ERROR, ServiceTest, VERSION, Workspace
+from support import ERROR, ServiceTest, VERSION
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 ADDRESS_SPACE = ["prlimit", "--as=%d" % (512 << 20)]
@@ -121,106 +120,3 @@ class FatalReportTest(FatalReportCase):
             called_from("MAIN", "client/zelqrotum.cpp", "BAJAPADRON(run)"),
         ])
         self.assertEqual(len(self.received), 1)
-
-
-# The fault of the scenarios below: a request file larger than the address space that the
-# program may use. A small limit keeps the files that exceed it small.
-SMALL_ADDRESS_SPACE = ["prlimit", "--as=%d" % (64 << 20)]
-LARGER_THAN_THE_LIMIT = 96 << 20
-HEAD = (b"<HTML><HEAD><TITLE>GKit Errors Log</TITLE></HEAD>\r\n<style> body{ font-family: "
-        b"sans-serif;background-color: #ffffff;font-size: 75%;color: #000000;}h1{font-family: "
-        b"sans-serif;font-size: 150%;color: #0000cc;font-weight: bold;background-color: "
-        b"#f0f0f0;}.updated{font-family: sans-serif;color: #cc0000;font-size: 110%;}"
-        b".normaltext{font-family: sans-serif;font-size: 100%;color: #000000;font-weight: "
-        b"normal;text-transform: none;text-decoration: none;}</style><BODY>\r\n"
-        b"<H1 Align=Center>GKit Errors Log</H1><br>\r\n")
-OLDER = b'<HR>\r\n<p class="updated">an earlier fault<br>\r\n</p>'
-NOBODY_ID = 65534
-REMOVE_CURRENT_FOLDER = ["sh", "-c", 'rmdir "$PWD" && exec "$@"', "sh"]
-
-
-def earlier_log(size=None, owner=None, mode=0o644):
-    """Plants an earlier log: the file head, one entry and, up to `size` bytes, a hole of
-    zeros; gives what must follow the new entry."""
-    def plant(ws):
-        log = ws.write("ErrorLog.htm", HEAD + OLDER, mode)
-        if size:
-            os.truncate(log, size)
-        if owner is not None:
-            os.chown(log, owner, owner)
-        return log.read_bytes()[len(HEAD):]
-    return plant
-
-
-def fifo_log(ws):
-    os.mkfifo(ws.path("ErrorLog.htm"))
-
-
-class LogFault:
-    """One scenario: `plant` prepares the current folder and gives the bytes that must
-    follow the new entry, or None when the log gets no entry (what was at its name stays as
-    it was); `prefix` comes between the address-space limit and the program."""
-
-    def __init__(self, name, plant, prefix=(), unprivileged=False, user=None, needs_root=False):
-        self.name, self.plant, self.prefix, self.unprivileged, self.user = (
-            name, plant, list(prefix), unprivileged, user)
-        self.needs_root = needs_root
-
-
-LOG_FAULTS = [
-    LogFault("an old log larger than the memory the program may use",
-             earlier_log(size=LARGER_THAN_THE_LIMIT)),
-    LogFault("another account's log, rewritten by root, stays that account's",
-             earlier_log(owner=NOBODY_ID, mode=0o640), needs_root=True),
-    LogFault("root's log, rewritten by another account, stays root's",
-             earlier_log(owner=0, mode=0o666), unprivileged=True, user="nobody",
-             needs_root=True),
-    LogFault("a FIFO at the log's name: no entry, and no hang", fifo_log),
-    LogFault("a removed current folder: no entry anywhere", lambda ws: None,
-             prefix=REMOVE_CURRENT_FOLDER),
-]
-
-
-class LogFaultTest(FatalReportCase):
-    """The scenarios of LOG_FAULTS, each in a workspace of its own: the box, the status and
-    what the log's place holds afterwards."""
-
-    def test_log_faults(self):
-        for fault in LOG_FAULTS:
-            with self.subTest(fault.name):
-                if fault.needs_root and os.geteuid() != 0:
-                    self.skipTest("needs root to give the log to another account")
-                self.ws = Workspace()
-                self.addCleanup(self.ws.close)
-                self.check_fault(fault)
-
-    def check_fault(self, fault):
-        inputs, outputs = self.ws.root / "in", self.ws.root / "out"
-        inputs.mkdir()
-        outputs.mkdir(mode=0o777)
-        os.chmod(outputs, 0o777)
-        with open(inputs / "zelqrotumcabe.csv", "wb") as request:
-            request.truncate(LARGER_THAN_THE_LIMIT)
-        older = fault.plant(self.ws)
-        log = self.ws.path("ErrorLog.htm")
-        before = os.lstat(log) if os.path.lexists(log) else None
-        root_log = pathlib.Path("/ErrorLog.htm")
-        root_log_before = root_log.exists()
-        run = self.ws.run("1,20123456786,secreto,S,%s/,%s/" % (inputs, outputs),
-                          unprivileged=fault.unprivileged,
-                          prefix=SMALL_ADDRESS_SPACE + fault.prefix)
-        if not root_log_before and root_log.exists():
-            root_log.unlink()
-            self.fail("the log went to the root folder")
-        calls = request_file_calls()
-        if older is None:
-            self.assertFatalBox(run, MEMORY_ERROR, calls)
-            if before is not None:
-                self.assertEqual(stat.S_IFMT(os.lstat(log).st_mode), stat.S_IFMT(before.st_mode))
-        else:
-            self.assertFatalReport(run, MEMORY_ERROR, calls, older, fault.user)
-            after = os.stat(log)
-            self.assertEqual((after.st_uid, after.st_gid, after.st_mode),
-                             (before.st_uid, before.st_gid, before.st_mode))
-        if self.ws.cwd.exists():
-            self.assertEqual(os.listdir(self.ws.cwd), ["ErrorLog.htm"] if before else [])

@@ -272,12 +272,12 @@ File File::Create(const std::string& name) {
 File File::CreateUnique(const std::string& stem, std::string& name) {
   constexpr int kAttempts = 100;
   for (int attempt = 0;; ++attempt) {
-    std::uint32_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != sizeof random) {
-      random = static_cast<std::uint32_t>(getpid()) * 7919u + static_cast<std::uint32_t>(attempt);
+    std::uint32_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
+      bits = static_cast<std::uint32_t>(getpid()) * 7919u + static_cast<std::uint32_t>(attempt);
     }
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", random);
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", bits);
     name = stem + suffix;
     int fd = OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0 || errno != EEXIST || attempt + 1 == kAttempts) return File(fd);

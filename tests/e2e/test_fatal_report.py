@@ -1,7 +1,7 @@
 """Real faults inside the run, carried by the real program to the fatal report: the entry
 of "ErrorLog.htm", the stop box and exit status 1. Memory runs out under an address-space
-limit, once while the request file is read and once while the registry download keeps an
-answer that is no archive, inside the download's guard."""
+limit, once while the request file is read and once while the registry download keeps the
+first MiB of an answer that is no archive, inside the download's guard."""
 
 import os
 import pathlib
@@ -10,12 +10,20 @@ import shutil
 import socket
 import unittest
 
-from support import ERROR, ServiceTest, VERSION
+from support import ERROR, ServiceTest, VERSION, Workspace, error_answer
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
-ADDRESS_SPACE = ["prlimit", "--as=%d" % (512 << 20)]
+
+
+def address_space(limit):
+    """The command that runs a program with at most `limit` bytes of address space."""
+    return ["prlimit", "--as=%d" % limit]
+
+
+ADDRESS_SPACE = address_space(512 << 20)
 HUGE = 4 << 30
 SETTINGS = "1,20123456786,secreto,S"
+REGISTRY_ROW = b"20150701,20150731,99999999999\r\n"
 
 
 def source_line(relative, text):
@@ -106,14 +114,39 @@ class FatalReportTest(FatalReportCase):
         run = self.ws.run(SETTINGS, prefix=ADDRESS_SPACE)
         self.assertFatalReport(run, MEMORY_ERROR, request_file_calls())
 
+    def tightest_registry_address_space(self):
+        """The smallest address-space limit, to 64 KiB, under which a registry download of a
+        short error answer still ends in order."""
+        self.service.reply(error_answer())
+
+        def ends_in_order(limit):
+            ws = Workspace()
+            try:
+                ws.write("zelqrotumcabe.csv", REGISTRY_ROW)
+                run = ws.run(SETTINGS, port=self.service.port, prefix=address_space(limit))
+                return (run.status == 0
+                        and ws.read("zelqrotx.txt") == b"ERROR,1001,CUIT INVALIDO\r\n")
+            finally:
+                ws.close()
+
+        failing, passing = 1 << 20, 512 << 20
+        self.assertTrue(ends_in_order(passing))
+        while passing - failing > 64 << 10:
+            middle = (failing + passing) // 2 // 4096 * 4096
+            if ends_in_order(middle):
+                passing = middle
+            else:
+                failing = middle
+        return passing
+
     def test_registry_download_hands_its_fault_on(self):
-        # An answer that is no archive is kept in memory to be read for an error element.
-        answer = self.ws.root / "answer.bin"
-        with open(answer, "wb") as body:
-            body.truncate(HUGE)
-        self.service.reply_file(str(answer))
-        self.ws.write("zelqrotumcabe.csv", b"20150701,20150731,99999999999\r\n")
-        run = self.run_against_service(SETTINGS, prefix=ADDRESS_SPACE)
+        # Of an answer that is no archive the first MiB is kept in memory to be read for an
+        # error element. An address space that only just lets a short answer through has no
+        # room for it.
+        limit = self.tightest_registry_address_space() + (256 << 10)
+        self.service.reply(b" " * (2 << 20))
+        self.ws.write("zelqrotumcabe.csv", REGISTRY_ROW)
+        run = self.run_against_service(SETTINGS, prefix=address_space(limit))
         # The download's guard caught the fault and handed it on from its own level.
         self.assertFatalReport(run, MEMORY_ERROR, [
             called_from("BAJAPADRON", "client/zelqrotum_padron.cpp", "if (fault) RaiseError("),

@@ -105,10 +105,11 @@ class Replacement {
   bool Write(std::string_view bytes);
   // Puts the new file, with all its bytes on disk, in the target's place; the target's old
   // file, still open and locked by its LockedFile, is then no longer found by its name.
-  // False, with the target untouched, on failure. On POSIX fsync, then rename; on Windows,
-  // for instance, FlushFileBuffers, then SetFileInformationByHandle(FileRenameInfo) with
-  // ReplaceIfExists on the new file's handle (or MoveFileExW with MOVEFILE_REPLACE_EXISTING
-  // | MOVEFILE_WRITE_THROUGH once it is closed).
+  // False, with the target untouched, on failure (the caller then rewrites in place). On
+  // POSIX fsync, then rename. On Windows, for instance, FlushFileBuffers, then
+  // SetFileInformationByHandle(FileRenameInfoEx) with FILE_RENAME_FLAG_REPLACE_IF_EXISTS |
+  // FILE_RENAME_FLAG_POSIX_SEMANTICS: the target is open in its LockedFile, and a classic
+  // replace fails on an open file.
   bool ReplaceTarget();
 
  private:

@@ -1,24 +1,15 @@
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 
-#include <charconv>
 #include <exception>
 
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/https.h"
+#include "platform/https_system.h"
 #include "platform/text.h"
 
 namespace https {
 namespace {
-
-long SecondsSetting(const char* name, long fallback) {
-  std::string value = environment::Setting(name, "");
-  long seconds = 0;
-  const char* end = value.data() + value.size();
-  auto [stop, error] = std::from_chars(value.data(), end, seconds);
-  return error == std::errc() && stop == end && seconds > 0 ? seconds : fallback;
-}
 
 // One transfer's handles: the easy handle, its form and its header list, freed together.
 class CurlPost {
@@ -61,7 +52,7 @@ struct Transfer {
   ResponseSink& sink;
   bool connected = false;
   bool framed = false;        // the answer declared a length or came in chunks
-  bool close_notify = false;  // the server ended TLS in order
+  bool close_notify = false;  // the server ended TLS in order (https_system.h)
   std::exception_ptr fault;
 };
 
@@ -80,37 +71,12 @@ int OnConnected(void* data, char*, char*, int, int) {
 size_t OnBody(char* bytes, size_t size, size_t count, void* data) {
   Transfer& transfer = *static_cast<Transfer*>(data);
   try {
-    transfer.sink.Body(std::string_view(bytes, size * count));
+    if (!transfer.sink.Body(std::string_view(bytes, size * count))) return 0;
   } catch (...) {
     transfer.fault = std::current_exception();
     return 0;
   }
   return size * count;
-}
-
-// An answer without a declared length or chunks ends with the connection, which is an
-// end only when the server says so with TLS close_notify; libcurl takes a bare TCP close
-// as the end too, so the alert is watched for here.
-int TransferIndex() {
-  static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-  return index;
-}
-
-void OnTlsInfo(const SSL* ssl, int where, int alert) {
-  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (alert & 0xFF) != SSL_AD_CLOSE_NOTIFY) {
-    return;
-  }
-  void* transfer = SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), TransferIndex());
-  if (transfer != nullptr) static_cast<Transfer*>(transfer)->close_notify = true;
-}
-
-CURLcode WatchCloseNotify(CURL*, void* ssl_context, void* transfer) {
-  SSL_CTX* context = static_cast<SSL_CTX*>(ssl_context);
-  if (TransferIndex() < 0 || SSL_CTX_set_ex_data(context, TransferIndex(), transfer) != 1) {
-    return CURLE_OUT_OF_MEMORY;
-  }
-  SSL_CTX_set_info_callback(context, &OnTlsInfo);
-  return CURLE_OK;
 }
 
 size_t OnHeader(char* bytes, size_t size, size_t count, void* data) {
@@ -169,18 +135,15 @@ CURLcode Configure(CurlPost& post, const FormPost& form, Transfer& transfer, cha
   set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
-  std::string ca_file = environment::Setting("ZELQROTUM_CA_FILE", "");
-  if (!ca_file.empty()) {
-    set(CURLOPT_CAINFO, ca_file.c_str());
-    // libcurl also trusts its built-in folder of CA certificates unless told not to, which
-    // would let the system's store back in beside the file that is to replace it.
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  if (result == CURLE_OK) {
+    result = https_system::Configure(easy, environment::Setting("ZELQROTUM_CA_FILE", ""),
+                                     transfer.close_notify);
   }
-  set(CURLOPT_SSL_CTX_FUNCTION, &WatchCloseNotify);
-  set(CURLOPT_SSL_CTX_DATA, &transfer);
-  set(CURLOPT_CONNECTTIMEOUT, SecondsSetting("ZELQROTUM_CONNECT_TIMEOUT", 30));
+  set(CURLOPT_CONNECTTIMEOUT, environment::Seconds("ZELQROTUM_CONNECT_TIMEOUT", 30));
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-  set(CURLOPT_LOW_SPEED_TIME, SecondsSetting("ZELQROTUM_LOW_SPEED_TIME", 60));
+  set(CURLOPT_LOW_SPEED_TIME, environment::Seconds("ZELQROTUM_LOW_SPEED_TIME", 60));
+  // A server that trickles a byte now and then passes the low-speed limit for ever.
+  set(CURLOPT_TIMEOUT, form.deadline_seconds);
   set(CURLOPT_USERAGENT, "zelqrotum");
   set(CURLOPT_HTTPHEADER, post.headers());
   set(CURLOPT_MIMEPOST, post.mime());
@@ -215,7 +178,9 @@ Result PostForm(const FormPost& post, ResponseSink& sink) {
   }
   if (result == CURLE_OK) return {Outcome::kAnswered, {}};
   std::string description = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
-  return {transfer.connected ? Outcome::kNoAnswer : Outcome::kNotConnected, description};
+  if (!transfer.connected) return {Outcome::kNotConnected, description};
+  return {result == CURLE_OPERATION_TIMEDOUT ? Outcome::kTimedOut : Outcome::kNoAnswer,
+          description};
 }
 
 }  // namespace https

@@ -1,5 +1,6 @@
 """A stand-in of the agency's service: HTTPS on 127.0.0.1, HTTP/1.1, one request per
-connection, every request recorded, every POST answered with the reply set last.
+connection, every request recorded, every POST answered with the reply set last (or made from the request by the function set
+last with answer_with).
 
     with StandIn(cert, key) as service:
         service.reply(b"<r/>", framing="chunked")
@@ -14,6 +15,8 @@ Framings of the reply:
   cut-chunked  chunks without the last (zero) chunk, then closes in order
   reset        half the body, then a TCP reset
   tls-truncate no length; the TCP connection ends without TLS close_notify
+  trickle      Content-Length, then the body a byte at a time, TRICKLE_PAUSE apart
+  endless      Transfer-Encoding: chunked, the body over and over until the client leaves
 
 As a program (for the demo and the benchmark):
     standin.py --cert C --key K [--body FILE] [--status N] [--framing F] [--record DIR]
@@ -31,9 +34,12 @@ import ssl
 import struct
 import sys
 import threading
+import time
 
-FRAMINGS = ("length", "chunked", "close", "cut-length", "cut-chunked", "reset", "tls-truncate")
+FRAMINGS = ("length", "chunked", "close", "cut-length", "cut-chunked", "reset", "tls-truncate",
+            "trickle", "endless")
 BLOCK = 1 << 16
+TRICKLE_PAUSE = 0.25
 
 
 @dataclasses.dataclass
@@ -143,13 +149,18 @@ def _send_reply(conn, reply):
     head = "HTTP/1.1 %d %s\r\nContent-Type: text/xml\r\nConnection: close\r\n" % (
         reply.status, phrase)
     size, framing = reply.size(), reply.framing
-    if framing in ("length", "reset"):
+    if framing in ("length", "reset", "trickle"):
         head += "Content-Length: %d\r\n" % size
     elif framing == "cut-length":
         head += "Content-Length: %d\r\n" % (size + 1000)
-    elif framing in ("chunked", "cut-chunked"):
+    elif framing in ("chunked", "cut-chunked", "endless"):
         head += "Transfer-Encoding: chunked\r\n"
     conn.sendall((head + "\r\n").encode("latin-1"))
+    if framing == "trickle":
+        _trickle(conn, reply)
+        return True
+    if framing == "endless":
+        _send_endlessly(conn, reply)
     chunked = framing in ("chunked", "cut-chunked")
     for block in reply.blocks(size // 2 if framing == "reset" else None):
         if block:
@@ -159,6 +170,24 @@ def _send_reply(conn, reply):
     if framing == "reset":
         conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     return framing not in ("reset", "tls-truncate")
+
+
+def _trickle(conn, reply):
+    """Sends the body a byte at a time: a client without a deadline waits it out."""
+    for block in reply.blocks():
+        for byte in block:
+            conn.sendall(bytes([byte]))
+            time.sleep(TRICKLE_PAUSE)
+
+
+def _send_endlessly(conn, reply):
+    """Sends the body in chunks over and over; it ends only when the client goes away and
+    a send fails."""
+    while True:
+        for block in reply.blocks():
+            if block:
+                block *= max(1, BLOCK // len(block))
+                conn.sendall(b"%x\r\n%s\r\n" % (len(block), block))
 
 
 class StandIn:
@@ -172,6 +201,7 @@ class StandIn:
         self._lock = threading.Lock()
         self._requests = []
         self._reply = _Reply(200, "length")
+        self._answer = None
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._serve, daemon=True)
 
@@ -186,11 +216,16 @@ class StandIn:
 
     def reply(self, body=b"", status=200, framing="length"):
         with self._lock:
-            self._reply = _Reply(status, framing, body=body)
+            self._reply, self._answer = _Reply(status, framing, body=body), None
 
     def reply_file(self, path, framing="length", status=200):
         with self._lock:
-            self._reply = _Reply(status, framing, path=path)
+            self._reply, self._answer = _Reply(status, framing, path=path), None
+
+    def answer_with(self, make_body):
+        """Answers each request with make_body(request), whole, with its length declared."""
+        with self._lock:
+            self._answer = make_body
 
     @property
     def requests(self):
@@ -214,7 +249,9 @@ class StandIn:
                     return
                 with self._lock:
                     self._requests.append(request)
-                    number, reply = len(self._requests), self._reply
+                    number, reply, answer = len(self._requests), self._reply, self._answer
+                if answer:
+                    reply = _Reply(200, "length", body=answer(request))
                 if self._record_dir:
                     name = os.path.join(self._record_dir, "request-%d.http" % number)
                     with open(name, "wb") as out:

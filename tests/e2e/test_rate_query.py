@@ -74,6 +74,10 @@ class RateQuery(ServiceTest):
              error_answer(mensaje=None), 200, [undefined_box, FAILED], None, undefined_line),
             ("rates without cuitContribuyente", "1,33123456789",
              rates_answer(cuitContribuyente=None), 200, [], None, undefined_line),
+            ("text before the rates", "1,33123456789", b"Service error\n" + rates_answer(), 200,
+             [], None, undefined_line),
+            ("rates after an error answer", "1,33123456789", error_answer() + rates_answer(),
+             200, [], None, b"ERROR,1001,CUIT INVALIDO\r\n"),
             ("empty answer", "1,33123456789,pw,N", b"", 200, [empty_box, FAILED], None,
              empty_line),
             ("blank answer, silent", "1,33123456789", b" \r\n\t \n", 200, [], None, empty_line),
@@ -196,14 +200,16 @@ class RateQuery(ServiceTest):
 
     def test_unwritten_request_document(self):
         # Without its output folder the document is never written: it has no digest, its
-        # rename fails, and the form carries an empty file part.
+        # rename fails, and the form carries an empty file part. The rates cannot be
+        # written either, so the query is no success.
         temporary = b"missing/DFEServicioConsulta_.xml"
         run = self.query("1,33123456789,pw,N,,missing", rates_answer())
         self.assertOrderlyEnd(run, [
             box(PLAIN, b"Error en el renombrado...\r\n%s\r\n%s\r\nError:     3"
                 % (temporary, temporary)),
             box(PLAIN, MESSAGE),
-            box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n%s\r\nERROR:     3" % temporary),
+            box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\nmissing/zelqrotk.csv"),
+            FAILED,
         ])
         file_part = self.received[-1].parts[2]
         self.assertEqual((file_part.filename, file_part.data), ("DFEServicioConsulta_.xml", b""))

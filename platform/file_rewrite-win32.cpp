@@ -140,20 +140,8 @@ Attempt OpenRegular(const std::string& name) {
 
 }  // namespace
 
-LockedFile::~LockedFile() {
-  if (IsOpen()) CloseHandle(Native(handle_));
-}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), created_(other.created_) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(Native(handle_));
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    created_ = other.created_;
-  }
-  return *this;
+void LockedFile::CloseNative(std::intptr_t handle) {
+  CloseHandle(Native(handle));
 }
 
 LockedFile LockedFile::Open(const std::string& name) {
@@ -204,27 +192,6 @@ bool LockedFile::Reserve(std::uint64_t size) {
 
 bool LockedFile::Truncate(std::uint64_t size) {
   return IsOpen() && SetLength(Native(handle_), size);
-}
-
-Replacement::~Replacement() {
-  Discard();
-}
-
-Replacement::Replacement(Replacement&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      length_(other.length_),
-      name_(std::move(other.name_)),
-      target_(std::move(other.target_)) {}
-
-Replacement& Replacement::operator=(Replacement&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    length_ = other.length_;
-    name_ = std::move(other.name_);
-    target_ = std::move(other.target_);
-  }
-  return *this;
 }
 
 void Replacement::Discard() {

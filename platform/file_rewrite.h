@@ -72,6 +72,8 @@ class LockedFile {
   // Both systems' failure value: -1, and INVALID_HANDLE_VALUE.
   static constexpr std::intptr_t kNoHandle = -1;
   LockedFile(std::intptr_t handle, bool created) : handle_(handle), created_(created) {}
+  // Closes an open handle, which lets go of its lock too.
+  static void CloseNative(std::intptr_t handle);
   std::intptr_t handle_ = kNoHandle;
   bool created_ = false;
 };

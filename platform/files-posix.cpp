@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_shared.h"
 #include "platform/os_error.h"
 
 namespace files {
 namespace {
 
-int last_error_code = 0;
-
-bool Succeed() {
-  last_error_code = 0;
-  return true;
-}
+using shared::FailNotOpen;
+using shared::SetErrorCode;
+using shared::Succeed;
 
 // Windows tells a missing folder (3) from a missing file (2); POSIX says ENOENT for both,
 // so a missing folder part of one of the names involved is looked for here.
@@ -38,18 +36,13 @@ bool FolderMissing(const std::string& name) {
 // Records the failure in errno for the operation on `names` and returns false.
 bool Fail(std::initializer_list<const std::string*> names = {}) {
   int native = errno;
-  last_error_code = os_error::FileErrorCode(native);
+  SetErrorCode(os_error::FileErrorCode(native));
   if (native == ENOENT) {
     for (const std::string* name : names) {
-      if (FolderMissing(*name)) last_error_code = 3;
+      if (FolderMissing(*name)) SetErrorCode(3);
     }
   }
   return false;
-}
-
-bool FailNotOpen() {
-  errno = EBADF;
-  return Fail();
 }
 
 int Descriptor(const File& file) {
@@ -153,7 +146,7 @@ bool FillCopy(File& source, File& copy, std::optional<std::uint64_t> length,
   std::uint64_t limit = length.value_or(std::numeric_limits<std::uint64_t>::max());
   if (!CopyContent(Descriptor(source), Descriptor(copy), limit, written)) return Fail();
   if (length && written != *length) {
-    last_error_code = 38;  // the source ended before the length: ERROR_HANDLE_EOF
+    SetErrorCode(38);  // the source ended before the length: ERROR_HANDLE_EOF
     return false;
   }
   const struct timespec times[2] = {{0, UTIME_OMIT}, time};
@@ -162,8 +155,10 @@ bool FillCopy(File& source, File& copy, std::optional<std::uint64_t> length,
   return LastErrorCode() == 0;
 }
 
-bool CopyReplacing(const std::string& from, const std::string& to,
-                   std::optional<std::uint64_t> length) {
+}  // namespace
+
+bool shared::CopyReplacing(const std::string& from, const std::string& to,
+                           std::optional<std::uint64_t> length) {
   File source = File::OpenRead(from);
   if (!source.IsOpen()) return false;
   struct stat info;
@@ -172,18 +167,16 @@ bool CopyReplacing(const std::string& from, const std::string& to,
   File copy = File::CreateUnique(to, temporary);
   if (!copy.IsOpen()) return false;
   if (FillCopy(source, copy, length, info.st_mtim) && ReplaceEntry(temporary, to)) return true;
-  // The failure's code is the one to report, not that of the clean-up.
-  int code = last_error_code;
-  copy = File();
-  ::unlink(temporary.c_str());
-  last_error_code = code;
-  return false;
+  return AbandonCopy(copy, temporary);
 }
 
-}  // namespace
+bool shared::FailWithSystemError() {
+  return Fail();
+}
 
-int LastErrorCode() {
-  return last_error_code;
+bool shared::FailNotOpen() {
+  errno = EBADF;
+  return Fail();
 }
 
 bool ExistingFile(const std::string& name) {
@@ -212,14 +205,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return Fail({&from});
   }
   return Succeed();
-}
-
-bool CopyKeepingTime(const std::string& from, const std::string& to) {
-  return CopyReplacing(from, to, std::nullopt);
-}
-
-bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length) {
-  return CopyReplacing(from, to, length);
 }
 
 std::string CurrentDirectory() {
@@ -293,20 +278,6 @@ std::size_t File::Read(char* buffer, std::size_t size) {
       Fail();
       return 0;
     }
-  }
-}
-
-void File::Close() {
-  if (!IsOpen()) {
-    FailNotOpen();
-    return;
-  }
-  bool closed = CloseNative(handle_);
-  handle_ = kNoHandle;
-  if (closed) {
-    Succeed();
-  } else {
-    Fail();
   }
 }
 

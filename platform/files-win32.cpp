@@ -9,26 +9,18 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_shared.h"
 #include "platform/os_error.h"
 
 namespace files {
 namespace {
 
-int last_error_code = 0;
-
-bool Succeed() {
-  last_error_code = 0;
-  return true;
-}
+using shared::FailNotOpen;
+using shared::Succeed;
 
 bool Fail() {
-  last_error_code = os_error::FileErrorCode(static_cast<int>(GetLastError()));
+  shared::SetErrorCode(os_error::FileErrorCode(static_cast<int>(GetLastError())));
   return false;
-}
-
-bool FailNotOpen() {
-  SetLastError(ERROR_INVALID_HANDLE);
-  return Fail();
 }
 
 HANDLE Native(std::intptr_t handle) {
@@ -135,8 +127,10 @@ bool FillCopy(File& source, File& copy, std::optional<std::uint64_t> length, con
   return LastErrorCode() == 0;
 }
 
-bool CopyReplacing(const std::string& from, const std::string& to,
-                   std::optional<std::uint64_t> length) {
+}  // namespace
+
+bool shared::CopyReplacing(const std::string& from, const std::string& to,
+                           std::optional<std::uint64_t> length) {
   File source = File::OpenRead(from);
   if (!source.IsOpen()) return false;
   FILETIME modified;
@@ -145,13 +139,19 @@ bool CopyReplacing(const std::string& from, const std::string& to,
   File copy = File::CreateUnique(to, temporary);
   if (!copy.IsOpen()) return false;
   if (FillCopy(source, copy, length, modified) && ReplaceEntry(temporary, to)) return true;
-  // The failure's code is the one to report, not that of the clean-up.
-  int code = last_error_code;
-  copy = File();
-  DeleteFileA(temporary.c_str());
-  last_error_code = code;
-  return false;
+  return AbandonCopy(copy, temporary);
 }
+
+bool shared::FailWithSystemError() {
+  return Fail();
+}
+
+bool shared::FailNotOpen() {
+  SetLastError(ERROR_INVALID_HANDLE);
+  return Fail();
+}
+
+namespace {
 
 // The folder part of a file name (up to its last separator; Windows takes "/" too), or
 // the current folder.
@@ -185,10 +185,6 @@ std::optional<std::wstring> FolderMutexName(const std::string& folder) {
 
 }  // namespace
 
-int LastErrorCode() {
-  return last_error_code;
-}
-
 bool ExistingFile(const std::string& name) {
   // A directory entry, as the folder lists it: a device name such as NUL, which every
   // folder seems to hold, is none. The name is no pattern.
@@ -213,14 +209,6 @@ bool Delete(const std::string& name) {
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing target fails with 183.
   return MoveFileA(from.c_str(), to.c_str()) ? Succeed() : Fail();
-}
-
-bool CopyKeepingTime(const std::string& from, const std::string& to) {
-  return CopyReplacing(from, to, std::nullopt);
-}
-
-bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length) {
-  return CopyReplacing(from, to, length);
 }
 
 std::string CurrentDirectory() {
@@ -297,20 +285,6 @@ std::size_t File::Read(char* buffer, std::size_t size) {
   }
   Succeed();
   return done;
-}
-
-void File::Close() {
-  if (!IsOpen()) {
-    FailNotOpen();
-    return;
-  }
-  bool closed = CloseNative(handle_);
-  handle_ = kNoHandle;
-  if (closed) {
-    Succeed();
-  } else {
-    Fail();
-  }
 }
 
 FolderLock::FolderLock(const std::string& file_name) {

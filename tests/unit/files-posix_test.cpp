@@ -49,42 +49,6 @@ TEST(Files, CopyIsWholeWithTheSourceTime) {
   EXPECT_EQ(Entries(dir), (std::set<std::string>{"from", "link", "new", "prefix", "to", "victim"}));
 }
 
-TEST(Files, CopyThatCannotBeWholeTouchesNothing) {
-  ScopedTempDir dir;
-  WriteBytes(dir.Name("from"), "source");
-  WriteBytes(dir.Name("kept"), "earlier");
-  std::filesystem::create_directory(dir.path() / "folder");
-  mkfifo(dir.Name("fifo").c_str(), 0666);
-  std::filesystem::create_symlink(dir.path() / "from", dir.path() / "link");
-  std::set<std::string> before = Entries(dir);
-  struct Case {
-    const char* what;
-    std::string from;
-    std::string to;
-    std::optional<std::uint64_t> length;
-    int code;
-  } cases[] = {
-      {"missing source", dir.Name("missing"), dir.Name("kept"), std::nullopt, 2},
-      {"link as source", dir.Name("link"), dir.Name("kept"), std::nullopt, 5},
-      {"folder as source", dir.Name("folder"), dir.Name("kept"), std::nullopt, 5},
-      {"FIFO as source", dir.Name("fifo"), dir.Name("kept"), std::nullopt, 5},
-      {"device as source", "/dev/zero", dir.Name("kept"), std::nullopt, 5},
-      {"source shorter than the length", dir.Name("from"), dir.Name("kept"), 7, 38},
-      {"folder as target", dir.Name("from"), dir.Name("folder"), std::nullopt, 5},
-      {"FIFO as target", dir.Name("from"), dir.Name("fifo"), std::nullopt, 5},
-      {"target in a missing folder", dir.Name("from"), dir.Name("none/x"), std::nullopt, 3},
-  };
-  for (const Case& c : cases) {
-    bool copied = c.length ? files::CopyPrefixKeepingTime(c.from, c.to, *c.length)
-                           : files::CopyKeepingTime(c.from, c.to);
-    EXPECT_FALSE(copied) << c.what;
-    EXPECT_EQ(files::LastErrorCode(), c.code) << c.what;
-    EXPECT_EQ(ReadBytes(dir.Name("kept")), "earlier") << c.what;
-    EXPECT_EQ(Entries(dir), before) << c.what;
-  }
-  EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
-}
-
 // The entries that other software may plant at a name: "victim" and a "link" to it, a
 // "dangling" link to "created", a link "to-device" (/dev/zero), a "folder" and a "fifo".
 void PlantEntries(const ScopedTempDir& dir) {

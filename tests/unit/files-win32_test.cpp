@@ -112,36 +112,6 @@ TEST(FilesWindows, CopyIsWholeWithTheSourceTime) {
   EXPECT_EQ(Entries(dir), (std::set<std::string>{"from", "new", "prefix", "to"}));
 }
 
-TEST(FilesWindows, CopyThatCannotBeWholeTouchesNothing) {
-  ScopedTempDir dir;
-  WriteBytes(dir.Name("from"), "source");
-  WriteBytes(dir.Name("kept"), "earlier");
-  std::filesystem::create_directory(dir.path() / "folder");
-  std::set<std::string> before = Entries(dir);
-  struct Case {
-    const char* what;
-    std::string from;
-    std::string to;
-    std::optional<std::uint64_t> length;
-    int code;
-  } cases[] = {
-      {"missing source", dir.Name("missing"), dir.Name("kept"), std::nullopt, 2},
-      {"folder as source", dir.Name("folder"), dir.Name("kept"), std::nullopt, 5},
-      {"device as source", "NUL", dir.Name("kept"), std::nullopt, 5},
-      {"source shorter than the length", dir.Name("from"), dir.Name("kept"), 7, 38},
-      {"folder as target", dir.Name("from"), dir.Name("folder"), std::nullopt, 5},
-      {"target in a missing folder", dir.Name("from"), dir.Name("none\\x"), std::nullopt, 3},
-  };
-  for (const Case& c : cases) {
-    bool copied = c.length ? files::CopyPrefixKeepingTime(c.from, c.to, *c.length)
-                           : files::CopyKeepingTime(c.from, c.to);
-    EXPECT_FALSE(copied) << c.what;
-    EXPECT_EQ(files::LastErrorCode(), c.code) << c.what;
-    EXPECT_EQ(ReadBytes(dir.Name("kept")), "earlier") << c.what;
-    EXPECT_EQ(Entries(dir), before) << c.what;
-  }
-}
-
 // A folder or a device at the name is no file to open, nor to create in place of.
 TEST(FilesWindows, OpensRefuseEveryEntryButARegularFile) {
   ScopedTempDir dir;

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "support/test_platform.h"
 #include "test_support.h"
 
 namespace {
@@ -45,6 +49,50 @@ TEST(Files, ErrorCodesOfRealFailures) {
 }
 
 // Root may write anywhere, so the refusal is shown by an unprivileged child.
+TEST(Files, CopyThatCannotBeWholeTouchesNothing) {
+  ScopedTempDir dir;
+  WriteBytes(dir.Name("from"), "source");
+  WriteBytes(dir.Name("kept"), "earlier");
+  std::filesystem::create_directory(dir.path() / "folder");
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::optional<std::uint64_t> length;
+    int code;
+  };
+  std::vector<Case> cases = {
+      {"missing source", dir.Name("missing"), dir.Name("kept"), std::nullopt, 2},
+      {"folder as source", dir.Name("folder"), dir.Name("kept"), std::nullopt, 5},
+      {"device as source", test_platform::kDeviceName, dir.Name("kept"), std::nullopt, 5},
+      {"source shorter than the length", dir.Name("from"), dir.Name("kept"), 7, 38},
+      {"folder as target", dir.Name("from"), dir.Name("folder"), std::nullopt, 5},
+      {"target in a missing folder", dir.Name("from"),
+       dir.Name(std::string("none") + files::kFolderSeparator + "x"), std::nullopt, 3},
+  };
+  // Links need a privilege on Windows, which has no FIFOs.
+  if constexpr (!test_platform::kWindows) {
+    test_platform::MakeEntryThatIsNoFile(dir.Name("fifo"));  // a FIFO
+    std::filesystem::create_symlink(dir.path() / "from", dir.path() / "link");
+    cases.insert(cases.end(),
+                 {{"link as source", dir.Name("link"), dir.Name("kept"), std::nullopt, 5},
+                  {"FIFO as source", dir.Name("fifo"), dir.Name("kept"), std::nullopt, 5},
+                  {"FIFO as target", dir.Name("from"), dir.Name("fifo"), std::nullopt, 5}});
+  }
+  std::set<std::string> before = Entries(dir);
+  for (const Case& c : cases) {
+    bool copied = c.length ? files::CopyPrefixKeepingTime(c.from, c.to, *c.length)
+                           : files::CopyKeepingTime(c.from, c.to);
+    EXPECT_FALSE(copied) << c.what;
+    EXPECT_EQ(files::LastErrorCode(), c.code) << c.what;
+    EXPECT_EQ(ReadBytes(dir.Name("kept")), "earlier") << c.what;
+    EXPECT_EQ(Entries(dir), before) << c.what;
+  }
+  if constexpr (!test_platform::kWindows) {
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
+  }
+}
+
 TEST(Files, ReadOnlyFolderRefusesWithCode5) {
   if (!test_platform::kPermissionsDenyReadAndFolderWrites) {
     GTEST_SKIP() << "a folder's read-only attribute does not stop creating or deleting in it";

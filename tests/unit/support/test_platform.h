@@ -19,6 +19,9 @@ inline constexpr bool kWindows =
     false;
 #endif
 
+// A device that every process can name, which the files layer takes for no file.
+inline constexpr const char* kDeviceName = kWindows ? "NUL" : "/dev/zero";
+
 // A new, empty folder under the system's temporary folder; aborts when none can be made.
 std::filesystem::path MakeTempDir();
 

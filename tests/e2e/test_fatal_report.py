@@ -9,7 +9,7 @@ import pwd
 import shutil
 import socket
 
-from support import ERROR, ServiceTest, VERSION
+from support import ERROR, ServiceTest, VERSION, WINE_ADDRESS_SPACE, not_on_wine
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 ADDRESS_SPACE = ["prlimit", "--as=%d" % (512 << 20)]
@@ -28,6 +28,7 @@ def called_from(name, relative, text):
                                           pathlib.Path(relative).name)
 
 
+@not_on_wine(WINE_ADDRESS_SPACE)
 class FatalReportTest(ServiceTest):
     def setUp(self):
         super().setUp()

@@ -7,19 +7,18 @@
 #include "platform/gkit.h"
 #include "platform/runtime_error.h"
 
-std::optional<std::string> SettingsArgument(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument.rfind("//", 0) != 0) return argument;
+std::optional<std::string> SettingsArgument(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (!arguments[i].starts_with("//")) return arguments[i];
   }
   return std::nullopt;
 }
 
-int StartUp(int argc, const char* const* argv) {
+int StartUp(const std::vector<std::string>& arguments) {
   ERRORSYS();
   try {
     GkitStart();
-    MAIN(SettingsArgument(argc, argv));
+    MAIN(SettingsArgument(arguments));
   } catch (...) {
     // A C++ fault that left the system's routines is a runtime error like any other: the
     // handler reports it with the levels it arose in, which the unwinding has left.

@@ -3,9 +3,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-// The first argument that does not begin with "//", or nothing when there is none.
-std::optional<std::string> SettingsArgument(int argc, const char* const* argv);
+// The first argument after the program's name that does not begin with "//", or nothing
+// when there is none.
+std::optional<std::string> SettingsArgument(const std::vector<std::string>& arguments);
 
-// Runs the process and gives its exit status.
-int StartUp(int argc, const char* const* argv);
+// Runs the process on its arguments (the program's name first) and gives its exit status.
+int StartUp(const std::vector<std::string>& arguments);

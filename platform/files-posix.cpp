@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
-#include <limits>
 #include <vector>
 
 #include "platform/files.h"
@@ -133,43 +132,30 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return Succeed();
 }
 
-std::uint64_t CopyKeepingTime(const std::string& from, const std::string& to) {
-  return CopyPrefixKeepingTime(from, to, std::numeric_limits<std::uint64_t>::max());
-}
-
 std::uint64_t CopyPrefixKeepingTime(const std::string& from, const std::string& to,
                                     std::uint64_t length) {
   File source = File::OpenRead(from);
   if (!source.IsOpen()) return 0;
   struct stat info;
-  if (fstat(source.NativeHandle(), &info) != 0) {
+  if (fstat(static_cast<int>(source.NativeHandle()), &info) != 0) {
     Fail();
     return 0;
   }
   File target = File::Create(to);
   if (!target.IsOpen()) return 0;
   std::uint64_t written = 0;
-  if (!CopyContent(source.NativeHandle(), target.NativeHandle(), length, written)) {
+  if (!CopyContent(static_cast<int>(source.NativeHandle()), static_cast<int>(target.NativeHandle()),
+                   length, written)) {
     Fail({&from, &to});
     return written;
   }
   const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-  if (futimens(target.NativeHandle(), times) != 0) {
+  if (futimens(static_cast<int>(target.NativeHandle()), times) != 0) {
     Fail();
     return written;
   }
   target.Close();
   return written;
-}
-
-std::optional<std::string> ReadWhole(const std::string& name) {
-  File file = File::OpenRead(name);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string content;
-  char buffer[1 << 16];
-  while (std::size_t n = file.Read(buffer, sizeof buffer)) content.append(buffer, n);
-  if (LastErrorCode() != 0) return std::nullopt;
-  return content;
 }
 
 std::string CurrentDirectory() {
@@ -185,21 +171,8 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-File::File(File&& other) noexcept : fd_(other.fd_) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
+bool File::CloseNative(std::intptr_t handle) {
+  return ::close(static_cast<int>(handle)) == 0;
 }
 
 namespace {
@@ -231,13 +204,14 @@ File File::Create(const std::string& name) {
 
 bool File::SeekEnd() {
   if (!IsOpen()) return FailNotOpen();
-  return ::lseek(fd_, 0, SEEK_END) >= 0 ? Succeed() : Fail();
+  return ::lseek(static_cast<int>(handle_), 0, SEEK_END) >= 0 ? Succeed() : Fail();
 }
 
 bool File::Write(std::string_view bytes) {
   if (!IsOpen()) return FailNotOpen();
   std::uint64_t written = 0;
-  return WriteAll(fd_, bytes.data(), bytes.size(), written) ? Succeed() : Fail();
+  return WriteAll(static_cast<int>(handle_), bytes.data(), bytes.size(), written) ? Succeed()
+                                                                                  : Fail();
 }
 
 std::size_t File::Read(char* buffer, std::size_t size) {
@@ -246,7 +220,7 @@ std::size_t File::Read(char* buffer, std::size_t size) {
     return 0;
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, size);
+    ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
     if (n >= 0) {
       Succeed();
       return static_cast<std::size_t>(n);
@@ -263,9 +237,9 @@ void File::Close() {
     FailNotOpen();
     return;
   }
-  int result = ::close(fd_);
-  fd_ = -1;
-  if (result == 0) {
+  bool closed = CloseNative(handle_);
+  handle_ = kNoHandle;
+  if (closed) {
     Succeed();
   } else {
     Fail();

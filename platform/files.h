@@ -10,14 +10,19 @@
 namespace files {
 
 // The platform's folder separator, written wherever a folder text gets its last character.
+#ifdef _WIN32
+inline constexpr char kFolderSeparator = '\\';
+#else
 inline constexpr char kFolderSeparator = '/';
+#endif
 
 // The file error code: the Windows code of the last failed file operation of this
 // module (183 and 1314 reported as 5), 0 after a success. Every operation below sets it.
 int LastErrorCode();
 
 // A directory entry that is neither a folder nor hidden (on POSIX a name that begins
-// with "."); a name without folder is taken in the current folder.
+// with ".", on Windows the hidden or system attribute); a name without folder is taken in
+// the current folder.
 bool ExistingFile(const std::string& name);
 
 // Deletes a file; false on failure.
@@ -59,18 +64,22 @@ class File {
   // Creates a new, empty file in place of any file of that name.
   static File Create(const std::string& name);
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoHandle; }
   bool SeekEnd();
   // Writes all bytes; false when the write falls short or the file is not open.
   bool Write(std::string_view bytes);
   // Reads up to `size` bytes; 0 at the end of the file or on failure.
   std::size_t Read(char* buffer, std::size_t size);
   void Close();
-  int NativeHandle() const { return fd_; }
+  // The descriptor on POSIX, the HANDLE on Windows.
+  std::intptr_t NativeHandle() const { return handle_; }
 
  private:
-  explicit File(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  // Both systems' failure value: -1, and INVALID_HANDLE_VALUE.
+  static constexpr std::intptr_t kNoHandle = -1;
+  explicit File(std::intptr_t handle) : handle_(handle) {}
+  static bool CloseNative(std::intptr_t handle);
+  std::intptr_t handle_ = kNoHandle;
 };
 
 }  // namespace files

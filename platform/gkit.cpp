@@ -1,7 +1,6 @@
 #include "platform/gkit.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "comun/h_error.h"
@@ -54,5 +53,5 @@ void EXITPROCESS(int status) {
   table_store::CloseAll();
   GkitRelease();
   std::fflush(nullptr);
-  std::_Exit(status);
+  EndProcessNow(status);
 }

@@ -41,3 +41,7 @@ std::string GETPROGRAMFILENAME();
 // Closes every open table, releases the application object and ends the process at once
 // with `status`, without the steps of an orderly end. Buffered output is flushed first.
 [[noreturn]] void EXITPROCESS(int status);
+
+// The operating system's own end of the process with `status`, running nothing of the
+// program's (what EXITPROCESS ends with).
+[[noreturn]] void EndProcessNow(int status);

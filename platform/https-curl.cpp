@@ -1,5 +1,4 @@
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 
 #include <charconv>
 #include <exception>
@@ -7,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/https.h"
+#include "platform/https_system.h"
 #include "platform/text.h"
 
 namespace https {
@@ -61,7 +61,7 @@ struct Transfer {
   ResponseSink& sink;
   bool connected = false;
   bool framed = false;        // the answer declared a length or came in chunks
-  bool close_notify = false;  // the server ended TLS in order
+  bool close_notify = false;  // the server ended TLS in order (https_system.h)
   std::exception_ptr fault;
 };
 
@@ -86,31 +86,6 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* data) {
     return 0;
   }
   return size * count;
-}
-
-// An answer without a declared length or chunks ends with the connection, which is an
-// end only when the server says so with TLS close_notify; libcurl takes a bare TCP close
-// as the end too, so the alert is watched for here.
-int TransferIndex() {
-  static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-  return index;
-}
-
-void OnTlsInfo(const SSL* ssl, int where, int alert) {
-  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (alert & 0xFF) != SSL_AD_CLOSE_NOTIFY) {
-    return;
-  }
-  void* transfer = SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), TransferIndex());
-  if (transfer != nullptr) static_cast<Transfer*>(transfer)->close_notify = true;
-}
-
-CURLcode WatchCloseNotify(CURL*, void* ssl_context, void* transfer) {
-  SSL_CTX* context = static_cast<SSL_CTX*>(ssl_context);
-  if (TransferIndex() < 0 || SSL_CTX_set_ex_data(context, TransferIndex(), transfer) != 1) {
-    return CURLE_OUT_OF_MEMORY;
-  }
-  SSL_CTX_set_info_callback(context, &OnTlsInfo);
-  return CURLE_OK;
 }
 
 size_t OnHeader(char* bytes, size_t size, size_t count, void* data) {
@@ -169,15 +144,10 @@ CURLcode Configure(CurlPost& post, const FormPost& form, Transfer& transfer, cha
   set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
-  std::string ca_file = environment::Setting("ZELQROTUM_CA_FILE", "");
-  if (!ca_file.empty()) {
-    set(CURLOPT_CAINFO, ca_file.c_str());
-    // libcurl also trusts its built-in folder of CA certificates unless told not to, which
-    // would let the system's store back in beside the file that is to replace it.
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  if (result == CURLE_OK) {
+    result = https_system::Configure(easy, environment::Setting("ZELQROTUM_CA_FILE", ""),
+                                     transfer.close_notify);
   }
-  set(CURLOPT_SSL_CTX_FUNCTION, &WatchCloseNotify);
-  set(CURLOPT_SSL_CTX_DATA, &transfer);
   set(CURLOPT_CONNECTTIMEOUT, SecondsSetting("ZELQROTUM_CONNECT_TIMEOUT", 30));
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   set(CURLOPT_LOW_SPEED_TIME, SecondsSetting("ZELQROTUM_LOW_SPEED_TIME", 60));

@@ -6,12 +6,12 @@
 
 namespace machine {
 
-// The computer's name; when the system gives an empty one, the variable HOSTNAME, else
-// the empty text.
+// The computer's name; when the system gives an empty one, the variable HOSTNAME
+// (COMPUTERNAME on Windows), else the empty text.
 std::string ComputerName();
 
 // The name of the account that runs the process; when the system gives an empty one, the
-// variable USER, else the empty text.
+// variable USER (USERNAME on Windows), else the empty text.
 std::string UserName();
 
 }  // namespace machine

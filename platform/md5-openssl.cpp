@@ -1,47 +1,39 @@
 #include <openssl/evp.h>
 
-#include <fstream>
-#include <memory>
+#include <algorithm>
 
-#include "platform/md5.h"
+#include "platform/md5_digest.h"
 
 namespace md5 {
-namespace {
 
-struct MdFree {
-  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
-};
-struct MdContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-std::string LowercaseHex(const unsigned char* bytes, unsigned int size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 0x0F];
+struct Digest::State {
+  EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  bool ok = md != nullptr && context != nullptr && EVP_DigestInit_ex(context, md, nullptr) == 1;
+  ~State() {
+    EVP_MD_CTX_free(context);
+    EVP_MD_free(md);
   }
-  return hex;
+};
+
+Digest::Digest() : state_(std::make_unique<State>()) {}
+
+Digest::~Digest() = default;
+
+bool Digest::Update(const char* bytes, std::size_t size) {
+  state_->ok = state_->ok && EVP_DigestUpdate(state_->context, bytes, size) == 1;
+  return state_->ok;
 }
 
-}  // namespace
-
-std::string FileDigest(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "MD5", nullptr));
-  std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
-  if (!md || !context || EVP_DigestInit_ex(context.get(), md.get(), nullptr) != 1) return {};
-  char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    if (EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(file.gcount())) != 1) return {};
-  }
-  if (file.bad()) return {};
+std::optional<std::array<unsigned char, 16>> Digest::Finish() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1) return {};
-  return LowercaseHex(digest, size);
+  if (!state_->ok || EVP_DigestFinal_ex(state_->context, digest, &size) != 1 || size != 16) {
+    return std::nullopt;
+  }
+  std::array<unsigned char, 16> bytes;
+  std::copy(digest, digest + 16, bytes.begin());
+  return bytes;
 }
 
 }  // namespace md5

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/environment.h"
 #include "platform/msgbox_backends.h"
 
 namespace msgbox_backends {
@@ -19,5 +20,28 @@ void ShowConsoleBox(BoxLook look, const std::string& text, const std::string& ti
   for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
   }
 }
+
+#ifdef ZELQROTUM_WITH_GTK
+
+bool ShowSystemBox(BoxLook look, const std::string& text, const std::string& title) {
+  return ShowGtkBox(look, text, title);
+}
+
+bool SystemBoxByDefault() {
+  return !environment::Setting("DISPLAY", "").empty() ||
+         !environment::Setting("WAYLAND_DISPLAY", "").empty();
+}
+
+#else
+
+bool ShowSystemBox(BoxLook, const std::string&, const std::string&) {
+  return false;
+}
+
+bool SystemBoxByDefault() {
+  return false;
+}
+
+#endif
 
 }  // namespace msgbox_backends

@@ -86,22 +86,13 @@ struct BoxSetting {
   std::string record_path;
 };
 
-constexpr bool kGtkBuiltIn =
-#ifdef ZELQROTUM_WITH_GTK
-    true;
-#else
-    false;
-#endif
-
 BoxSetting ReadBoxSetting() {
   std::string value = environment::Setting("ZELQROTUM_BOXES", "");
-  if (value == "gui") return {kGtkBuiltIn ? Backend::kGui : Backend::kConsole, {}};
+  if (value == "gui") return {Backend::kGui, {}};
   if (value == "console") return {Backend::kConsole, {}};
   if (value == "none") return {Backend::kNone, {}};
   if (value.starts_with("record:")) return {Backend::kRecord, value.substr(7)};
-  bool display = !environment::Setting("DISPLAY", "").empty() ||
-                 !environment::Setting("WAYLAND_DISPLAY", "").empty();
-  return {display && kGtkBuiltIn ? Backend::kGui : Backend::kConsole, {}};
+  return {msgbox_backends::SystemBoxByDefault() ? Backend::kGui : Backend::kConsole, {}};
 }
 
 const BoxSetting& ChosenBoxSetting() {
@@ -115,9 +106,7 @@ void ShowBox(BoxLook look, const std::string& text, const std::string& title) {
   const BoxSetting& setting = ChosenBoxSetting();
   switch (setting.backend) {
     case Backend::kGui:
-#ifdef ZELQROTUM_WITH_GTK
-      if (msgbox_backends::ShowGtkBox(look, text, title)) return;
-#endif
+      if (msgbox_backends::ShowSystemBox(look, text, title)) return;
       msgbox_backends::ShowConsoleBox(look, text, title);
       return;
     case Backend::kConsole:

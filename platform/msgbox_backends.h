@@ -22,8 +22,18 @@ void AppendRecord(const std::string& path, BoxLook look, const std::string& text
 // A box's text as a display shows it: UTF-8, with each CR LF as one line break.
 std::string DisplayText(const std::string& text);
 
-// The box on standard error; waits for Enter when standard input is a terminal.
+// The box on standard error; waits for Enter when standard input is a terminal. On
+// Windows, where a program of the graphical subsystem mostly has no console, the system's
+// box is shown instead when none is attached.
 void ShowConsoleBox(BoxLook look, const std::string& text, const std::string& title);
+
+// The system's own box: a GTK dialog where GTK is built in and a display is reachable,
+// MessageBoxA on Windows. False, and nothing shown, when there is none.
+bool ShowSystemBox(BoxLook look, const std::string& text, const std::string& title);
+
+// Whether boxes go to the system's box when ZELQROTUM_BOXES does not say: on Windows
+// always, elsewhere when GTK is built in and a display is named.
+bool SystemBoxByDefault();
 
 // A GTK dialog, returning when it is closed; false, and nothing shown, when GTK cannot
 // start (no display reachable).

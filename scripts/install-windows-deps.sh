@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the Windows build and its tests under Wine need, from Debian's packages:
+# the mingw-w64 cross compiler, Wine, the tools that unpack Debian source packages, and
+# GoogleTest's source.
+set -euo pipefail
+packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools
+  wine64 wine libgnutls30
+  cmake dpkg-dev xz-utils googletest
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+  --no-install-recommends "${missing[@]}"

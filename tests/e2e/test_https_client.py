@@ -13,7 +13,7 @@ import unittest
 
 import pki
 from standin import StandIn
-from support import (WINE_CLOSE_NOTIFY, WINE_SYSTEM_STORE, host_path, not_on_wine,
+from support import (ON_WINE, WINE_CLOSE_NOTIFY, WINE_SYSTEM_STORE, host_path, not_on_wine,
                      program_command, skip_on_wine, wine_environment)
 
 PATH = "/DomicilioElectronico/SeguridadCliente/dfeServicioConsulta.do"
@@ -104,9 +104,10 @@ class HttpsClientTest(unittest.TestCase):
             refused_port = unused.getsockname()[1]
         rogue = self.enterContext(StandIn(self.pki.rogue, self.pki.rogue_key))
         other = self.enterContext(StandIn(self.pki.other, self.pki.other_key))
+        # libcurl words a refused chain in the terms of its TLS back-end.
         cases = {
             "refused": (refused_port, "Failed to connect"),
-            "untrusted CA": (rogue.port, "certificate"),
+            "untrusted CA": (rogue.port, "trust error" if ON_WINE else "certificate"),
             "other host's certificate": (other.port, "localhost"),
         }
         for what, (port, words) in cases.items():

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+from support import program_command
 from xdisplay import find_window, start_xvfb, stop, xdotool
 
 TITLE = "ZELQROTUM caja de prueba"
@@ -31,7 +32,7 @@ class GtkBoxTest(unittest.TestCase):
         # A file, not a pipe: helpers that GTK starts may keep a pipe open after the box ends.
         output = tempfile.TemporaryFile()
         self.addCleanup(output.close)
-        box = subprocess.Popen([self.demo, TITLE], env=env, stdout=output,
+        box = subprocess.Popen(program_command(self.demo, [TITLE]), env=env, stdout=output,
                                stderr=subprocess.STDOUT)
         self.addCleanup(stop, box)
         window = find_window(self.display, TITLE, box)

@@ -6,19 +6,19 @@ Against the local HTTPS stand-in, whole process, median of five runs of each: th
 download of an archive of each size. Wine's own start-up is reported apart: the start row of
 the .exe is what Wine adds to every run, and each of the .exe's later rows is also given less
 that start row. Wine runs in a prefix of its own with its server kept running, as the tests
-run it.
+run it (or in the prefix that WINEPREFIX names, whose server the caller keeps running).
 
     bench/windows.py [--exe build-windows/zelqrotum.exe] [--binary build/zelqrotum]
                      [--sizes 64] [--runs 5]
 """
 
 import argparse
-import contextlib
 import os
 import pathlib
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 
 from registry_download import (REGISTRY, ROOT, Exchange, StandIn, curl_run, make_archive, pki,
@@ -42,28 +42,13 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-@contextlib.contextmanager
-def wine_prefix(scratch):
-    """The environment of a new Wine prefix whose server runs until the block ends."""
-    prefix = scratch / "wine"
-    prefix.mkdir()
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
-    env.pop("DISPLAY", None)
-    quiet = {"env": env, "stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
-             "stderr": subprocess.DEVNULL}
-    try:
-        subprocess.run(["wine", "wineboot", "--init"], check=True, **quiet)
-        subprocess.run(["wineserver", "-w"], check=True, **quiet)
-        subprocess.run(["wineserver", "-p"], check=True, **quiet)
-        # The first program starts Wine's services; none of the measured runs should.
-        subprocess.run(["wine", "cmd", "/c", "exit", "0"], check=True, **quiet)
-        # Every measured run inherits the prefix through the environment.
-        os.environ.update(env)
-        yield
-    finally:
-        subprocess.run(["wineserver", "-k"], **quiet)
-        subprocess.run(["wineserver", "-w"], **quiet)
+def in_wine_prefix():
+    """Runs this benchmark again in a Wine prefix of its own whose server runs throughout,
+    made as the tests make theirs; gives its exit status."""
+    script = 'source scripts/wine-env.sh && wine_prefix WINEPREFIX && export WINEPREFIX && "$@"'
+    command = [sys.executable, os.path.abspath(sys.argv[0]), *sys.argv[1:]]
+    return subprocess.run(["bash", "-c", script, "bash", *command],
+                          cwd=ROOT).returncode
 
 
 def start_run(command, folder):
@@ -105,6 +90,8 @@ def main():
     parser.add_argument("--sizes", default="64", help="archive sizes in MiB")
     parser.add_argument("--runs", type=int, default=5)
     options = parser.parse_args()
+    if "WINEPREFIX" not in os.environ:
+        sys.exit(in_wine_prefix())
     programs = {"zelqrotum": [str(pathlib.Path(options.binary).resolve())],
                 "zelqrotum.exe": ["wine", str(pathlib.Path(options.exe).resolve())]}
 
@@ -115,27 +102,26 @@ def main():
         ca_files = {"zelqrotum": keys.ca, "zelqrotum.exe": windows_path(keys.ca)}
         rates = scratch / "rates.xml"
         rates.write_bytes(RATES)
-        with wine_prefix(scratch):
-            rows = [("start", measure(programs, options.runs, scratch,
-                                      lambda name, command, folder: start_run(command, folder)))]
-            exchanges = [("rate query", QUERY, rates)] + [
-                ("registry %d MiB" % size, REGISTRY, scratch / ("archive-%d.zip" % size))
-                for size in [int(s) for s in options.sizes.split(",")]]
-            for label, exchange, body in exchanges:
-                if not body.exists():
-                    make_archive(body, int(label.split()[1]))
-                service = StandIn(keys, body)
-                try:
-                    def one(name, command, folder, exchange=exchange, port=service.port):
-                        if name == "curl":
-                            return curl_run(keys, port, folder, exchange)
-                        return zelqrotum_run(command, ca_files[name], port, folder, exchange)
-                    rows.append((label, measure({**programs, "curl": None}, options.runs,
-                                                scratch, one)))
-                finally:
-                    service.close()
-                    if exchange is REGISTRY:
-                        body.unlink()
+        rows = [("start", measure(programs, options.runs, scratch,
+                                  lambda name, command, folder: start_run(command, folder)))]
+        exchanges = [("rate query", QUERY, rates)] + [
+            ("registry %d MiB" % size, REGISTRY, scratch / ("archive-%d.zip" % size))
+            for size in [int(s) for s in options.sizes.split(",")]]
+        for label, exchange, body in exchanges:
+            if not body.exists():
+                make_archive(body, int(label.split()[1]))
+            service = StandIn(keys, body)
+            try:
+                def one(name, command, folder, exchange=exchange, port=service.port):
+                    if name == "curl":
+                        return curl_run(keys, port, folder, exchange)
+                    return zelqrotum_run(command, ca_files[name], port, folder, exchange)
+                rows.append((label, measure({**programs, "curl": None}, options.runs,
+                                            scratch, one)))
+            finally:
+                service.close()
+                if exchange is REGISTRY:
+                    body.unlink()
         print("Median of %d runs each.\n" % options.runs)
         report(rows)
     finally:

@@ -1,49 +1,9 @@
-#include <cerrno>
-
 #include "platform/os_error.h"
 
 namespace os_error {
 
 int FileErrorCode(int native_error) {
-  switch (native_error) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return 2;    // file not found
-    case ENOTDIR:  // a folder of the path is a file
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;  // path not found
-    case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:  // Windows refuses to delete or open a folder as a file this way
-    case EEXIST:
-      return 5;  // 183 (already exists) is reported as 5
-    case EBADF:
-      return 6;  // invalid handle
-    case ENOMEM:
-      return 8;
-    case EXDEV:
-      return 17;  // not same device
-    case EIO:
-      return 31;  // general failure
-    case EBUSY:
-    case ETXTBSY:
-      return 32;  // sharing violation
-    case ENOSPC:
-    case EDQUOT:
-      return 112;  // disk full
-    case ENOTEMPTY:
-      return 145;
-    case EINVAL:
-      return 87;  // invalid parameter
-    default:
-      return 31;
-  }
+  return FileErrorCodeOfErrno(native_error);
 }
 
 }  // namespace os_error

@@ -143,7 +143,7 @@ ERROR RecordFromException(const std::exception_ptr& fault) {
     return RuntimeError(EG_BOUND, 0, e.what());
   } catch (const std::filesystem::filesystem_error& e) {
     ERROR record = RuntimeError(IsWriteFailure(e.code()) ? EG_WRITE : EG_OPEN, 0, e.what());
-    record.OSCODE = os_error::FileErrorCode(e.code().value());
+    record.OSCODE = os_error::FileErrorCode(e.code());
     record.FILENAME = e.path1().string();
     return record;
   } catch (const std::exception& e) {

@@ -1,10 +1,7 @@
 #include "comun/error_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -185,13 +182,16 @@ TEST_F(LogFileTest, LogThatCannotBeRewrittenKeepsItsEntries) {
     const char* what;
     perms folder;
     std::optional<perms> log;
+    bool needs_modes;  // holds only where permissions can deny reading and folder writes
   } cases[] = {
-      {"unwritable folder", perms(0555), std::nullopt},
-      {"read-only log", perms(0777), perms(0444)},
-      {"unreadable log", perms(0777), perms(0222)},
+      {"unwritable folder", perms(0555), std::nullopt, true},
+      {"read-only log", perms(0777), perms(0444), false},
+      {"unreadable log", perms(0777), perms(0222), true},
   };
   const std::string old = "<html>mine</html>";
   for (const Case& c : cases) {
+    if (c.needs_modes && !test_platform::kPermissionsDenyReadAndFolderWrites) continue;
+    if (c.log && !test_platform::ReadOnlyBinds(dir_.path())) continue;
     fs::permissions(dir_.path(), perms(0700));
     fs::remove(LogName("ErrorLog.htm"));
     if (c.log) {
@@ -221,12 +221,12 @@ TEST_F(LogFileTest, FailurePartWayKeepsTheOlderEntries) {
   WriteBytes(LogName("ErrorLog.htm"), old);
   GKIT_TErrorHtml log = NewLog<GKIT_TErrorHtml>("new");
   // A file size limit makes the write of the new log fall short, as a full disk would.
+  if (!test_platform::kHasFileSizeLimit) {
+    GTEST_SKIP() << "no file size limit on this system to make a write fall short";
+  }
   EXPECT_EXIT(
       {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = 1000;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        if (!test_platform::LimitFileSize(1000)) std::_Exit(2);
         log.CreateLog();
         std::_Exit(0);
       },

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,26 +34,24 @@ class SharedFolder {
     } else {
       owned_.emplace();
       path_ = owned_->path().string();
-      setenv(kFolderVariable, path_.c_str(), 1);
+      test_platform::SetVariable(kFolderVariable, path_);
       if (const char* boxes = std::getenv("ZELQROTUM_BOXES")) boxes_before_ = boxes;
     }
-    setenv("ZELQROTUM_BOXES", ("record:" + Name("boxes.txt")).c_str(), 1);
+    test_platform::SetVariable("ZELQROTUM_BOXES", "record:" + Name("boxes.txt"));
   }
   ~SharedFolder() {
-    unsetenv(kFolderVariable);
+    test_platform::UnsetVariable(kFolderVariable);
     if (boxes_before_) {
-      setenv("ZELQROTUM_BOXES", boxes_before_->c_str(), 1);
+      test_platform::SetVariable("ZELQROTUM_BOXES", *boxes_before_);
     } else {
-      unsetenv("ZELQROTUM_BOXES");
+      test_platform::UnsetVariable("ZELQROTUM_BOXES");
     }
   }
   SharedFolder(const SharedFolder&) = delete;
   SharedFolder& operator=(const SharedFolder&) = delete;
 
   std::string Name(const std::string& entry) const { return path_ + "/" + entry; }
-  void EnterIt() const {
-    if (chdir(path_.c_str()) != 0) std::abort();
-  }
+  void EnterIt() const { std::filesystem::current_path(path_); }
 
  private:
   std::optional<ScopedTempDir> owned_;

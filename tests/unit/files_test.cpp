@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -45,13 +44,16 @@ TEST(Files, ErrorCodesOfRealFailures) {
 
 // Root may write anywhere, so the refusal is shown by an unprivileged child.
 TEST(Files, ReadOnlyFolderRefusesWithCode5) {
+  if (!test_platform::kPermissionsDenyReadAndFolderWrites) {
+    GTEST_SKIP() << "a folder's read-only attribute does not stop creating or deleting in it";
+  }
   ScopedTempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all &
                                                ~std::filesystem::perms::group_write &
                                                ~std::filesystem::perms::others_write);
   std::filesystem::create_directory(dir.path() / "locked");
   WriteBytes(dir.Name("locked/kept"), "x");
-  chmod(dir.Name("locked").c_str(), 0555);
+  std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms(0555));
   int code = test_support::RunUnprivileged([&] {
     files::File created = files::File::Create(dir.Name("locked/new"));
     int create_code = files::LastErrorCode();
@@ -116,6 +118,7 @@ TEST(Files, ExistingFileSkipsFoldersAndHiddenEntries) {
   ScopedTempDir dir;
   WriteBytes(dir.Name("visible"), "");
   WriteBytes(dir.Name(".hidden"), "");
+  test_platform::Hide(dir.Name(".hidden"));
   std::filesystem::create_directory(dir.path() / "folder");
   EXPECT_TRUE(files::ExistingFile(dir.Name("visible")));
   EXPECT_FALSE(files::ExistingFile(dir.Name(".hidden")));
@@ -155,7 +158,9 @@ TEST(Files, FileWritesAppendsAndReads) {
   char buffer[4];
   EXPECT_EQ(reader.Read(buffer, sizeof buffer), 4u);
   EXPECT_FALSE(reader.Write("x"));
-  EXPECT_EQ(files::LastErrorCode(), 6);
+  // The system's own code: a write to a handle opened for reading is an invalid descriptor
+  // on POSIX, a refused access on Windows.
+  EXPECT_EQ(files::LastErrorCode(), test_platform::kWindows ? 5 : 6);
 
   files::File moved = std::move(reader);
   EXPECT_EQ(moved.Read(buffer, sizeof buffer), 2u);

@@ -1,7 +1,6 @@
 #include "platform/gkit.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +8,12 @@
 
 #include "comun/h_error.h"
 #include "platform/table_store.h"
+#include "support/test_platform.h"
 
 namespace {
 
 TEST(Gkit, ProgramFileName) {
-  EXPECT_EQ(GETPROGRAMFILENAME(), std::filesystem::canonical("/proc/self/exe").string());
+  EXPECT_TRUE(std::filesystem::equivalent(GETPROGRAMFILENAME(), test_platform::ProgramPath()));
 }
 
 TEST(Gkit, StartAndRelease) {

@@ -1,9 +1,6 @@
 #include "comun/lib_apli.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -386,27 +383,20 @@ constexpr char kBorraUnprivilegedSetting[] = "ZELQROTUM_TEST_BORRA_UNPRIVILEGED"
 BorraRun BorraInFreshProcess(const test_support::ScopedTempDir& dir, const std::string& name,
                              const std::optional<std::string>& error_file, bool unprivileged) {
   std::string boxes = dir.Name("out/boxes.txt");
-  pid_t child = fork();
-  if (child == 0) {
-    // The child's own test run would only repeat this program's banner.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-    setenv("ZELQROTUM_BOXES", ("record:" + boxes).c_str(), 1);
-    setenv(kBorraNameSetting, name.c_str(), 1);
-    if (error_file) setenv(kBorraErrorFileSetting, error_file->c_str(), 1);
-    if (unprivileged) setenv(kBorraUnprivilegedSetting, "1", 1);
-    execl("/proc/self/exe", "unit_tests", nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, {}};
-  return {WEXITSTATUS(status), test_support::ReadBytes(boxes)};
+  std::vector<std::pair<std::string, std::string>> variables = {
+      {"ZELQROTUM_BOXES", "record:" + boxes}, {kBorraNameSetting, name}};
+  if (error_file) variables.emplace_back(kBorraErrorFileSetting, *error_file);
+  if (unprivileged) variables.emplace_back(kBorraUnprivilegedSetting, "1");
+  int status = test_platform::RunProgramAgain(variables);
+  if (status < 0) return {-1, {}};
+  return {status, test_support::ReadBytes(boxes)};
 }
 
 // The child's side, started by BorraInFreshProcess: BORRA runs before any test, and the
 // child ends with its outcome.
 [[noreturn]] void RunBorraChild(const char* name) {
-  if (std::getenv(kBorraUnprivilegedSetting) != nullptr && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(3);
+  if (std::getenv(kBorraUnprivilegedSetting) != nullptr && !test_platform::BecomeUnprivileged()) {
+    std::_Exit(3);
   }
   RunState run;  // silent, as by default
   std::optional<ActiveRunScope> active;
@@ -430,6 +420,13 @@ BorraRun BorraInFreshProcess(const test_support::ScopedTempDir& dir, const std::
   return false;
 }();
 
+// A text as the box record writes it: a backslash (Windows' separator) doubled.
+std::string InRecord(const std::string& text) {
+  std::string recorded;
+  for (char c : text) recorded += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return recorded;
+}
+
 class BorraTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -439,11 +436,14 @@ class BorraTest : public ::testing::Test {
     fs::permissions(dir_.path() / "out", fs::perms::all, fs::perm_options::replace);
     fs::create_directory(dir_.path() / "locked");
     test_support::WriteBytes(locked_file_, "x");
+    // A folder's permissions keep its files on POSIX, a file's read-only attribute on Windows.
+    fs::permissions(locked_file_, fs::perms(0444), fs::perm_options::replace);
     fs::permissions(dir_.path() / "locked", kReadAndEnter, fs::perm_options::replace);
   }
   // Lets the temporary folder remove the locked one also when the tests run as a user.
   void TearDown() override {
     fs::permissions(dir_.path() / "locked", fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(locked_file_, fs::perms::owner_write, fs::perm_options::add);
   }
 
   static constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
@@ -458,8 +458,8 @@ class BorraTest : public ::testing::Test {
 TEST_F(BorraTest, UndeletableFileIsReported) {
   BorraRun run = BorraInFreshProcess(dir_, locked_file_, error_file_, true);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.boxes,
-            "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
+  EXPECT_EQ(run.boxes, "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " +
+                           InRecord(locked_file_) + "\n");
   EXPECT_EQ(test_support::ReadBytes(error_file_),
             "ERROR    5 ACCESS DENIED AL BORRAR " + locked_file_ + "\r\n");
   EXPECT_TRUE(fs::exists(locked_file_));
@@ -468,13 +468,14 @@ TEST_F(BorraTest, UndeletableFileIsReported) {
 TEST_F(BorraTest, OutsideRunErrorFileNameDoesNotExist) {
   BorraRun run = BorraInFreshProcess(dir_, locked_file_, std::nullopt, true);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.boxes,
-            "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " + locked_file_ + "\n");
+  EXPECT_EQ(run.boxes, "warning\t\tERROR    5 ACCESS DENIED\\r\\nAL BORRAR ARCHIVO " +
+                           InRecord(locked_file_) + "\n");
 }
 
 TEST_F(BorraTest, HiddenFileStaysWithoutReport) {
   std::string hidden = dir_.Name(".hidden");
   test_support::WriteBytes(hidden, "x");
+  test_platform::Hide(hidden);
   BorraRun run = BorraInFreshProcess(dir_, hidden, error_file_, false);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.boxes, "");

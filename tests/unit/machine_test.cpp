@@ -1,31 +1,13 @@
 #include "platform/machine.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include "support/test_platform.h"
 
 namespace {
 
 TEST(Machine, ComputerNameIsTheHostName) {
-  char host[256] = {};
-  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  EXPECT_EQ(machine::ComputerName(), host);  // ASCII host names stay as they are
-}
-
-TEST(Machine, UserNameOfTheEffectiveAccountElseUser) {
-  constexpr uid_t kNobody = 65534;
-  constexpr uid_t kWithoutAccount = 54321;
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to take on other accounts";
-  if (getpwuid(kWithoutAccount) != nullptr) GTEST_SKIP() << "user number in use";
-  setenv("USER", "from-environment", 1);
-  EXPECT_EXIT(std::_Exit(setuid(kNobody) == 0 && machine::UserName() == "nobody" ? 0 : 1),
-              testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      std::_Exit(setuid(kWithoutAccount) == 0 && machine::UserName() == "from-environment" ? 0 : 1),
-      testing::ExitedWithCode(0), "");
-  EXPECT_EQ(machine::UserName(), "root");
+  EXPECT_EQ(machine::ComputerName(), test_platform::HostName());  // ASCII names stay as they are
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "client/s_writef.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "test_support.h"
 
@@ -58,10 +59,13 @@ TEST(Writefile, FailuresChangeNothingAndReturnTrue) {
   EXPECT_TRUE(WRITEFILE(failed, TextList{"ABC"}));
   EXPECT_FALSE(std::filesystem::exists(in_missing_folder));
 
+  if (!test_platform::ReadOnlyBinds(dir.path())) {
+    GTEST_SKIP() << "a read-only file takes writes here (Wine run as root)";
+  }
   std::string read_only = dir.Name("read-only.txt");
   WriteBytes(read_only, "old\r\n");
-  chmod(read_only.c_str(), 0444);
-  chmod(dir.path().c_str(), 0777);
+  std::filesystem::permissions(read_only, std::filesystem::perms(0444));
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   EXPECT_EQ(test_support::RunUnprivileged([&] { return WRITEFILE(read_only, "new") ? 0 : 1; }), 0);
   EXPECT_EQ(ReadBytes(read_only), "old\r\n");
 }

@@ -1,11 +1,10 @@
 // Helpers shared by the unit tests: date settings restored, raised records caught, a
 // temporary folder that removes itself, whole-file reads and writes, the lines of source
-// files, and running a step without root's privileges.
+// files, and running a step without root's privileges
+// (support/test_platform.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 
 #include "platform/date.h"
 #include "platform/runtime_error.h"
+#include "support/test_platform.h"
 
 namespace test_support {
 
@@ -91,11 +91,7 @@ inline void ExpectArgumentErrors(const std::vector<WrongKind>& cases) {
 // A fresh folder under the system's temporary folder, removed with all it holds.
 class ScopedTempDir {
  public:
-  ScopedTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelqrotum-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
+  ScopedTempDir() : path_(test_platform::MakeTempDir()) {}
   ~ScopedTempDir() {
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
@@ -135,19 +131,7 @@ inline int SourceLine(const std::string& relative, const std::string& text) {
   return 0;
 }
 
-// Runs `step` in a child process that, when started as root, first becomes the user
-// "nobody", so that permissions bind as they do for an ordinary user. Gives the step's
-// result (0 to 255), or -1 when the child did not end normally.
-inline int RunUnprivileged(const std::function<int()>& step) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-    _exit(step());
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using test_platform::RunUnprivileged;
 
 }  // namespace test_support
 

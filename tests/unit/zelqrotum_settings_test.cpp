@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "platform/files.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -81,7 +85,14 @@ TEST(ZelqrotumSettings, FolderRule) {
       {"c:", "c:/"}, {"c", "c"},     {"/", "/"},
       {"", ""},      {"   ", ""},    {"/tmp/a b", "/tmp/a b/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(zelqrotum::FolderText(c.setting), c.folder) << c.setting;
+  // Written with "/", the system's separator in each.
+  auto native = [](std::string text) {
+    std::replace(text.begin(), text.end(), '/', files::kFolderSeparator);
+    return text;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zelqrotum::FolderText(native(c.setting)), native(c.folder)) << c.setting;
+  }
 }
 
 TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {
@@ -95,13 +106,13 @@ TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {
       {"ZELQROTUM_PASSWORD_DEFAULT", zelqrotum::PasswordDefault, "583917"},
   };
   for (const Case& c : cases) {
-    unsetenv(c.variable);
+    test_platform::UnsetVariable(c.variable);
     EXPECT_EQ(c.read(), c.fallback) << c.variable;
-    setenv(c.variable, "", 1);
+    test_platform::SetVariable(c.variable, "");
     EXPECT_EQ(c.read(), c.fallback) << c.variable;
-    setenv(c.variable, "localhost:8443", 1);
+    test_platform::SetVariable(c.variable, "localhost:8443");
     EXPECT_EQ(c.read(), "localhost:8443") << c.variable;
-    unsetenv(c.variable);
+    test_platform::UnsetVariable(c.variable);
   }
 }
 

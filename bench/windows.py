@@ -79,7 +79,7 @@ def report(rows):
     for label, medians in rows:
         for name, (wall, rss) in medians.items():
             less = "%14.3f" % (wall - wine_start) if name == "zelqrotum.exe" else ""
-            print("%-18s %-14s %8.3f %13.1f %s" % (label, name, wall, rss, less).rstrip())
+            print(("%-18s %-14s %8.3f %13.1f %s" % (label, name, wall, rss, less)).rstrip())
     print("\nWine's start-up: %.3f s (the .exe's start less the Linux program's)" % wine_start)
 
 

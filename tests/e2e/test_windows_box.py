@@ -15,13 +15,13 @@ from support import (BINARY, ON_WINE, ProgramTest, certificates, closed_port, ho
                      wine_environment)
 from xdisplay import find_window, start_xvfb, stop, xdotool
 
-USAGE = "^ZELQROTUM VERSION ZELQROTUM 2\\.1  COMPILACION "
-VERSION = "^ZELQROTUM 2\\.1$"
+USAGE_TITLE = "^ZELQROTUM VERSION ZELQROTUM 2\\.1  COMPILACION "
+VERSION_TITLE = "^ZELQROTUM 2\\.1$"
 # name, settings, request file, the boxes in order as (title pattern, look)
 CASES = [
-    ("usage text", "/?", None, [(USAGE, "plain")]),
+    ("usage text", "/?", None, [(USAGE_TITLE, "plain")]),
     ("failed connection, not silent", "1,33123456789,pw,N", b"20150701,20150731,30712345678\r\n",
-     [(VERSION, "error"), (VERSION, "warning")]),
+     [(VERSION_TITLE, "error"), (VERSION_TITLE, "warning")]),
 ]
 
 

@@ -5,7 +5,8 @@
 // Settings: ZELQROTUM_CA_FILE (a PEM file of CA certificates to trust instead of the
 // system's store), ZELQROTUM_CONNECT_TIMEOUT (seconds, default 30) and
 // ZELQROTUM_LOW_SPEED_TIME (seconds below 1 byte/s before the transfer is abandoned,
-// default 60). Proxies come from the standard environment variables.
+// default 60). Proxies come from the standard environment variables; on Windows, when
+// none of them names a proxy, from the user's Internet settings.
 #pragma once
 
 #include <string>

@@ -6,27 +6,18 @@
 
 #include "platform/https_system.h"
 #include "platform/system_proxy.h"
+#include "platform/utf16.h"
 
 namespace https_system {
 namespace {
-
-std::string Utf8(const wchar_t* wide) {
-  if (wide == nullptr) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();  // the terminator
-  return utf8;
-}
 
 // The proxy of the user's Internet settings, as Windows users expect it to apply; the
 // automatic configuration (WPAD, a PAC script) is not followed.
 std::optional<system_proxy::CurlProxy> UserProxy() {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return std::nullopt;
-  std::string proxy = Utf8(config.lpszProxy);
-  std::string bypass = Utf8(config.lpszProxyBypass);
+  std::string proxy = utf16::ToUtf8(config.lpszProxy);
+  std::string bypass = utf16::ToUtf8(config.lpszProxyBypass);
   for (LPWSTR text : {config.lpszAutoConfigUrl, config.lpszProxy, config.lpszProxyBypass}) {
     if (text != nullptr) GlobalFree(text);
   }

@@ -1,7 +1,6 @@
 #include "platform/md5.h"
 
-#include <fstream>
-
+#include "platform/files.h"
 #include "platform/md5_digest.h"
 
 namespace md5 {
@@ -20,14 +19,14 @@ std::string LowercaseHex(const std::array<unsigned char, 16>& bytes) {
 }  // namespace
 
 std::string FileDigest(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
+  files::File file = files::File::OpenRead(path);
+  if (!file.IsOpen()) return {};
   Digest digest;
   char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    if (!digest.Update(buffer, static_cast<std::size_t>(file.gcount()))) return {};
+  while (std::size_t n = file.Read(buffer, sizeof buffer)) {
+    if (!digest.Update(buffer, n)) return {};
   }
-  if (file.bad()) return {};
+  if (files::LastErrorCode() != 0) return {};
   std::optional<std::array<unsigned char, 16>> bytes = digest.Finish();
   return bytes ? LowercaseHex(*bytes) : std::string();
 }

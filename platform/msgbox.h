@@ -3,8 +3,10 @@
 // the box is closed.
 //
 // The back-end is chosen once per process by the setting ZELQROTUM_BOXES:
-//   gui          a GTK 3 dialog (default when a display is present and GTK is built in)
+//   gui          the system's box: MessageBoxA on Windows (the default there); a GTK 3
+//                dialog elsewhere (the default when a display is present and GTK is built in)
 //   console      the box on standard error in UTF-8; waits for Enter when stdin is a terminal
+//                (on Windows only where a console is attached, else the system's box)
 //   none         nothing shown
 //   record:PATH  appends one line per box to PATH: look, TAB, title, TAB, text
 #pragma once

@@ -14,7 +14,7 @@ deps=$build/deps
 prefix=$deps/prefix
 jobs=${JOBS:-6}
 
-scripts/install-windows-deps.sh
+scripts/install-deps.sh windows
 mkdir -p "$deps"
 
 # A private apt state whose only list is a deb-src copy of the machine's Debian sources,

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the benchmark need, from Debian's packages.
+# Installs what the build, the tests and the benchmark need, from Debian's packages; with the
+# argument "windows", what the Windows build and its tests under Wine need instead: the
+# mingw-w64 cross compiler, Wine, the tools that unpack Debian source packages, and
+# GoogleTest's source.
 set -euo pipefail
-packages=(
-  build-essential cmake pkg-config clang-format
-  libcurl4-openssl-dev libpugixml-dev libssl-dev libgtk-3-dev
-  googletest libgtest-dev
-  python3 openssl unzip util-linux time curl
-  xvfb xdotool
-)
+if [ "${1:-}" = windows ]; then
+  packages=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools
+    wine64 wine libgnutls30
+    cmake dpkg-dev xz-utils googletest
+  )
+else
+  packages=(
+    build-essential cmake pkg-config clang-format
+    libcurl4-openssl-dev libpugixml-dev libssl-dev libgtk-3-dev
+    googletest libgtest-dev
+    python3 openssl unzip util-linux time curl
+    xvfb xdotool
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -15,5 +26,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Other installs may hold dpkg's lock for a while.
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+  --no-install-recommends "${missing[@]}"

@@ -21,7 +21,9 @@ TEST(FilesWindows, HiddenAndSystemAttributesAreNoExistingFile) {
     DWORD attributes;
     bool existing;
   } cases[] = {
-      {"plain", FILE_ATTRIBUTE_NORMAL, true},       {"read-only", FILE_ATTRIBUTE_READONLY, true}, {"hidden", FILE_ATTRIBUTE_HIDDEN, false},
+      {"plain", FILE_ATTRIBUTE_NORMAL, true},
+      {"read-only", FILE_ATTRIBUTE_READONLY, true},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, false},
       {"system", FILE_ATTRIBUTE_SYSTEM, false},
   };
   for (const Case& c : cases) {

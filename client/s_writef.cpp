@@ -15,23 +15,27 @@ files::File OpenForAppending(const std::string& name) {
 }
 
 // One write per text, so that a short write loses at most the text it was writing.
-void Append(files::File& file, const std::string& line) {
+bool Append(files::File& file, const std::string& line) {
   std::string bytes = line;
   bytes += kLineEnd;
-  file.Write(bytes);
+  return file.Write(bytes);
 }
 
-void Append(files::File& file, const TextList& lines) {
+bool Append(files::File& file, const TextList& lines) {
   int count = ALENG(lines);
-  for (int i = 0; i < count; ++i) Append(file, *lines[static_cast<size_t>(i)]);
+  bool whole = true;
+  for (int i = 0; i < count; ++i) whole = Append(file, *lines[static_cast<size_t>(i)]) && whole;
+  return whole;
 }
 
+// Whether every byte reached the file: the close can report a write the file system could
+// not keep.
 template <class Data>
-void AppendToNamedFile(const std::string& name, const Data& data) {
+bool AppendToNamedFile(const std::string& name, const Data& data) {
   files::File file = OpenForAppending(name);
-  file.SeekEnd();
-  Append(file, data);
+  bool whole = file.SeekEnd() && Append(file, data);
   file.Close();
+  return whole && files::LastErrorCode() == 0;
 }
 
 template <class Data>
@@ -46,6 +50,10 @@ bool WRITEFILE(const std::string& name, const std::string& data, CallSite from) 
   CallScope level("WRITEFILE", from);
   AppendToNamedFile(name, data);
   return true;
+}
+
+bool AppendLineWhole(const std::string& name, const std::string& line) {
+  return AppendToNamedFile(name, line);
 }
 
 bool WRITEFILE(const std::string& name, const TextList& data, CallSite from) {

@@ -20,3 +20,7 @@ bool WRITEFILE(const std::string& name, const std::string& data,
 bool WRITEFILE(const std::string& name, const TextList& data, CallSite from = CallSite::current());
 bool WRITEFILE(files::File& handle, const std::string& data, CallSite from = CallSite::current());
 bool WRITEFILE(files::File& handle, const TextList& data, CallSite from = CallSite::current());
+
+// WRITEFILE's append of one text and CR LF to a named file, for a caller that must know:
+// true only when the file was opened, every byte written and the file closed without a fault.
+bool AppendLineWhole(const std::string& name, const std::string& line);

@@ -108,6 +108,9 @@ bool MAIN(const std::optional<std::string>& settings, CallSite from) {
   run.CPATHIN = FolderText(setting.folder_in);
   run.CPATHOUT = FolderText(setting.folder_out);
   NameRunFiles(run);
+  // The request and answer files have fixed names, so a second run on this output folder
+  // waits until this one has ended rather than send or read this run's files.
+  files::FolderLock output_folder(run.CFILESALIDA);
   if (!ClearEarlierRun(run) || !ChooseRequestFile(run)) return false;
 
   run.CPASSARBA = setting.password;

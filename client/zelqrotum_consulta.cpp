@@ -3,6 +3,7 @@
 #include "client/zelqrotum_exchange.h"
 #include "client/zelqrotum_report.h"
 #include "client/zelqrotum_services.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace zelqrotum {
@@ -72,6 +73,16 @@ std::string OutputLine(RateResult rates) {
          rates.CGRUPORET;
 }
 
+// A result that could not be written whole is no success: what part of the line reached
+// the file must not pass for a result, and the sent document stays as after any failure.
+bool WriteOutputLine(const RunState& run, const std::string& line) {
+  if (AppendLineWhole(run.CFILESALIDA, line)) return true;
+  if (files::ExistingFile(run.CFILESALIDA)) files::Delete(run.CFILESALIDA);
+  ReportFailure(run, BoxLook::kError, "ERROR AL GRABAR ARCHIVO\r\n" + run.CFILESALIDA,
+                "ERROR AL GRABAR " + run.CFILESALIDA);
+  return false;
+}
+
 }  // namespace
 
 bool CONSULTAALICUOTA(RunState& run, CallSite from) {
@@ -106,7 +117,7 @@ bool CONSULTAALICUOTA(RunState& run, CallSite from) {
   if (result) {
     run.CMENSAJE = RatesMessage(rates);
     NotifyUnlessSilent(run, BoxLook::kPlain, run.CMENSAJE);
-    WRITEFILE(run.CFILESALIDA, OutputLine(rates));
+    result = WriteOutputLine(run, OutputLine(rates));
   } else {
     run.CMENSAJE = "ERROR CODIGO: ";
     NotifyUnlessSilent(run, BoxLook::kError, run.CMENSAJE);

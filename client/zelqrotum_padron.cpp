@@ -45,13 +45,15 @@ bool IsArchive(const RunState& run, const Exchange& exchange) {
   return false;
 }
 
-// The archive is the answer file without the CR LF that closes it.
+// The archive is the answer file without the CR LF that closes it. A copy that falls short
+// leaves the earlier archive in place, and the error file tells even a silent caller; a
+// whole archive that is merely small is only shown.
 void CopyArchive(const RunState& run, const Exchange& exchange, const std::string& CARCHIVOZIP) {
-  std::uint64_t copied =
-      files::CopyPrefixKeepingTime(run.CFILEXMLRECIBIDO, CARCHIVOZIP, exchange.body_size);
-  if (copied < kSmallestArchive || copied < exchange.body_size) {
-    NotifyUnlessSilent(run, BoxLook::kWarning,
-                       "ERROR COPIA DE " + run.CFILEXMLRECIBIDO + " A " + CARCHIVOZIP);
+  const std::string message = "ERROR COPIA DE " + run.CFILEXMLRECIBIDO + " A " + CARCHIVOZIP;
+  if (!files::CopyPrefixKeepingTime(run.CFILEXMLRECIBIDO, CARCHIVOZIP, exchange.body_size)) {
+    ReportFailure(run, BoxLook::kWarning, message, message);
+  } else if (exchange.body_size < kSmallestArchive) {
+    NotifyUnlessSilent(run, BoxLook::kWarning, message);
   }
 }
 

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/files.h"
@@ -46,6 +50,10 @@ bool Fail(std::initializer_list<const std::string*> names = {}) {
 bool FailNotOpen() {
   errno = EBADF;
   return Fail();
+}
+
+int Descriptor(const File& file) {
+  return static_cast<int>(file.NativeHandle());
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size, std::uint64_t& written) {
@@ -96,6 +104,82 @@ bool CopyContent(int in, int out, std::uint64_t limit, std::uint64_t& written) {
   return true;
 }
 
+// The descriptor, or -1 (the failure value) after recording the failure. A link at the
+// name is never opened: another account may plant one in a shared folder, to have the run
+// write its file or copy out what it may read. A FIFO would hold a plain open until its other
+// end is opened, so every open passes over that wait; what then proves to be no regular file
+// is closed again and refused, as Windows refuses to open a folder as a file. errno keeps the
+// open's own failure.
+int OpenDescriptor(const std::string& name, int flags) {
+  int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    Fail({&name});
+    return -1;
+  }
+  struct stat info;
+  int status = fstat(fd, &info);
+  if (status == 0 && !S_ISREG(info.st_mode)) {
+    errno = EACCES;
+    status = -1;
+  }
+  if (status == 0) status = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (status != 0) {
+    int native = errno;
+    ::close(fd);
+    errno = native;
+    Fail();
+    return -1;
+  }
+  Succeed();
+  return fd;
+}
+
+// Puts the finished copy in the target's place. A folder, FIFO, socket or device there is
+// not the target's to lose, so only a regular file or a link is replaced.
+bool ReplaceEntry(const std::string& copy, const std::string& target) {
+  struct stat info;
+  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    errno = EACCES;
+    return Fail();
+  }
+  return ::rename(copy.c_str(), target.c_str()) == 0 ? Succeed() : Fail({&target});
+}
+
+// Fills the new copy from the source: every byte when `length` is nothing, else exactly
+// `length` bytes; then the source's time and the close, whose failure can lose bytes too.
+bool FillCopy(File& source, File& copy, std::optional<std::uint64_t> length,
+              const struct timespec& time) {
+  std::uint64_t written = 0;
+  std::uint64_t limit = length.value_or(std::numeric_limits<std::uint64_t>::max());
+  if (!CopyContent(Descriptor(source), Descriptor(copy), limit, written)) return Fail();
+  if (length && written != *length) {
+    last_error_code = 38;  // the source ended before the length: ERROR_HANDLE_EOF
+    return false;
+  }
+  const struct timespec times[2] = {{0, UTIME_OMIT}, time};
+  if (futimens(Descriptor(copy), times) != 0) return Fail();
+  copy.Close();
+  return LastErrorCode() == 0;
+}
+
+bool CopyReplacing(const std::string& from, const std::string& to,
+                   std::optional<std::uint64_t> length) {
+  File source = File::OpenRead(from);
+  if (!source.IsOpen()) return false;
+  struct stat info;
+  if (fstat(Descriptor(source), &info) != 0) return Fail();
+  std::string temporary;
+  File copy = File::CreateUnique(to, temporary);
+  if (!copy.IsOpen()) return false;
+  if (FillCopy(source, copy, length, info.st_mtim) && ReplaceEntry(temporary, to)) return true;
+  // The failure's code is the one to report, not that of the clean-up.
+  int code = last_error_code;
+  copy = File();
+  ::unlink(temporary.c_str());
+  last_error_code = code;
+  return false;
+}
+
 }  // namespace
 
 int LastErrorCode() {
@@ -104,11 +188,9 @@ int LastErrorCode() {
 
 bool ExistingFile(const std::string& name) {
   struct stat info;
-  if (stat(name.c_str(), &info) != 0) return Fail({&name});
+  if (lstat(name.c_str(), &info) != 0) return Fail({&name});
   Succeed();
-  std::string::size_type slash = name.find_last_of(kFolderSeparator);
-  std::string entry = slash == std::string::npos ? name : name.substr(slash + 1);
-  return !S_ISDIR(info.st_mode) && !entry.starts_with('.');
+  return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
 bool Delete(const std::string& name) {
@@ -132,30 +214,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return Succeed();
 }
 
-std::uint64_t CopyPrefixKeepingTime(const std::string& from, const std::string& to,
-                                    std::uint64_t length) {
-  File source = File::OpenRead(from);
-  if (!source.IsOpen()) return 0;
-  struct stat info;
-  if (fstat(static_cast<int>(source.NativeHandle()), &info) != 0) {
-    Fail();
-    return 0;
-  }
-  File target = File::Create(to);
-  if (!target.IsOpen()) return 0;
-  std::uint64_t written = 0;
-  if (!CopyContent(static_cast<int>(source.NativeHandle()), static_cast<int>(target.NativeHandle()),
-                   length, written)) {
-    Fail({&from, &to});
-    return written;
-  }
-  const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-  if (futimens(static_cast<int>(target.NativeHandle()), times) != 0) {
-    Fail();
-    return written;
-  }
-  target.Close();
-  return written;
+bool CopyKeepingTime(const std::string& from, const std::string& to) {
+  return CopyReplacing(from, to, std::nullopt);
+}
+
+bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length) {
+  return CopyReplacing(from, to, length);
 }
 
 std::string CurrentDirectory() {
@@ -175,21 +239,6 @@ bool File::CloseNative(std::intptr_t handle) {
   return ::close(static_cast<int>(handle)) == 0;
 }
 
-namespace {
-
-// The descriptor, or -1 (the failure value) after recording the failure.
-int OpenDescriptor(const std::string& name, int flags) {
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Fail({&name});
-  } else {
-    Succeed();
-  }
-  return fd;
-}
-
-}  // namespace
-
 File File::OpenReadWrite(const std::string& name) {
   return File(OpenDescriptor(name, O_RDWR));
 }
@@ -200,6 +249,21 @@ File File::OpenRead(const std::string& name) {
 
 File File::Create(const std::string& name) {
   return File(OpenDescriptor(name, O_RDWR | O_CREAT | O_TRUNC));
+}
+
+File File::CreateUnique(const std::string& stem, std::string& name) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0;; ++attempt) {
+    std::uint32_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random) {
+      random = static_cast<std::uint32_t>(getpid()) * 7919u + static_cast<std::uint32_t>(attempt);
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", random);
+    name = stem + suffix;
+    int fd = OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL);
+    if (fd >= 0 || errno != EEXIST || attempt + 1 == kAttempts) return File(fd);
+  }
 }
 
 bool File::SeekEnd() {
@@ -244,6 +308,31 @@ void File::Close() {
   } else {
     Fail();
   }
+}
+
+FolderLock::FolderLock(const std::string& file_name) {
+  std::string::size_type slash = file_name.find_last_of(kFolderSeparator);
+  std::string folder = slash == std::string::npos ? "." : file_name.substr(0, slash + 1);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail();
+    return;
+  }
+  int result;
+  do {
+    result = flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    Fail();
+    ::close(fd);
+    return;
+  }
+  Succeed();
+  handle_ = fd;
+}
+
+FolderLock::~FolderLock() {
+  if (Held()) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace files

@@ -1,6 +1,11 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/files.h"
@@ -59,18 +64,120 @@ bool CopyContent(HANDLE in, HANDLE out, std::uint64_t limit, std::uint64_t& writ
   return true;
 }
 
+bool RefuseAccess() {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return Fail();
+}
+
+// A reparse point (a symbolic link or junction) is what POSIX calls a link; a device or a
+// pipe is no file.
+bool IsRegularFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+         (information.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 // The handle as File keeps it, or its failure value after recording the failure. Other
 // programs may read a file while this one holds it; one that holds it without sharing
-// makes the open fail with 32.
+// makes the open fail with 32. A link at the name is opened as itself, never followed
+// (another account may plant one in a shared folder), and then refused with what else is
+// no regular file.
 std::intptr_t OpenHandle(const std::string& name, DWORD access, DWORD sharing, DWORD creation) {
-  HANDLE file =
-      CreateFileA(name.c_str(), access, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(name.c_str(), access, sharing, nullptr, creation,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     Fail();
+  } else if (!IsRegularFile(file)) {
+    CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    RefuseAccess();
   } else {
     Succeed();
   }
   return reinterpret_cast<std::intptr_t>(file);
+}
+
+std::uint32_t RandomNumber() {
+  std::uint32_t random = 0;
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&random), sizeof random,
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    random = GetTickCount() * 7919u + GetCurrentProcessId();
+  }
+  return random;
+}
+
+// Puts the finished copy in the target's place. A folder or device there is not the
+// target's to lose, so only a regular file or a link is replaced.
+bool ReplaceEntry(const std::string& copy, const std::string& target) {
+  DWORD attributes = GetFileAttributesA(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return RefuseAccess();
+  }
+  return MoveFileExA(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? Succeed() : Fail();
+}
+
+// Fills the new copy from the source: every byte when `length` is nothing, else exactly
+// `length` bytes; then the source's time and the close, whose failure can lose bytes too.
+bool FillCopy(File& source, File& copy, std::optional<std::uint64_t> length, const FILETIME& time) {
+  std::uint64_t written = 0;
+  std::uint64_t limit = length.value_or(std::numeric_limits<std::uint64_t>::max());
+  if (!CopyContent(Native(source.NativeHandle()), Native(copy.NativeHandle()), limit, written)) {
+    return Fail();
+  }
+  if (length && written != *length) {
+    SetLastError(ERROR_HANDLE_EOF);  // the source ended before the length
+    return Fail();
+  }
+  if (!SetFileTime(Native(copy.NativeHandle()), nullptr, nullptr, &time)) return Fail();
+  copy.Close();
+  return LastErrorCode() == 0;
+}
+
+bool CopyReplacing(const std::string& from, const std::string& to,
+                   std::optional<std::uint64_t> length) {
+  File source = File::OpenRead(from);
+  if (!source.IsOpen()) return false;
+  FILETIME modified;
+  if (!GetFileTime(Native(source.NativeHandle()), nullptr, nullptr, &modified)) return Fail();
+  std::string temporary;
+  File copy = File::CreateUnique(to, temporary);
+  if (!copy.IsOpen()) return false;
+  if (FillCopy(source, copy, length, modified) && ReplaceEntry(temporary, to)) return true;
+  // The failure's code is the one to report, not that of the clean-up.
+  int code = last_error_code;
+  copy = File();
+  DeleteFileA(temporary.c_str());
+  last_error_code = code;
+  return false;
+}
+
+// The folder part of a file name (up to its last separator; Windows takes "/" too), or
+// the current folder.
+std::string FolderOf(const std::string& file_name) {
+  std::string::size_type slash = file_name.find_last_of("\\/");
+  return slash == std::string::npos ? "." : file_name.substr(0, slash + 1);
+}
+
+// The name of the mutex that stands for a folder: its full path in capitals (Windows
+// names are case-blind), hashed to keep within the limit of object names, in the global
+// namespace so that runs of other sessions and accounts meet it too.
+std::optional<std::wstring> FolderMutexName(const std::string& folder) {
+  char full[MAX_PATH * 4];
+  DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return std::nullopt;
+  while (length > 3 && (full[length - 1] == '\\' || full[length - 1] == '/')) --length;
+  CharUpperBuffA(full, length);
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (DWORD i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(full[i] == '/' ? '\\' : full[i]);
+    hash = (hash ^ c) * 1099511628211ull;
+  }
+  wchar_t name[64];
+  std::swprintf(name, 64, L"Global\\zelqrotum-folder-%016llx",
+                static_cast<unsigned long long>(hash));
+  return std::wstring(name);
 }
 
 }  // namespace
@@ -96,28 +203,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return MoveFileA(from.c_str(), to.c_str()) ? Succeed() : Fail();
 }
 
-std::uint64_t CopyPrefixKeepingTime(const std::string& from, const std::string& to,
-                                    std::uint64_t length) {
-  File source = File::OpenRead(from);
-  if (!source.IsOpen()) return 0;
-  FILETIME modified;
-  if (!GetFileTime(Native(source.NativeHandle()), nullptr, nullptr, &modified)) {
-    Fail();
-    return 0;
-  }
-  File target = File::Create(to);
-  if (!target.IsOpen()) return 0;
-  std::uint64_t written = 0;
-  if (!CopyContent(Native(source.NativeHandle()), Native(target.NativeHandle()), length, written)) {
-    Fail();
-    return written;
-  }
-  if (!SetFileTime(Native(target.NativeHandle()), nullptr, nullptr, &modified)) {
-    Fail();
-    return written;
-  }
-  target.Close();
-  return written;
+bool CopyKeepingTime(const std::string& from, const std::string& to) {
+  return CopyReplacing(from, to, std::nullopt);
+}
+
+bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length) {
+  return CopyReplacing(from, to, length);
 }
 
 std::string CurrentDirectory() {
@@ -146,7 +237,27 @@ File File::OpenRead(const std::string& name) {
 }
 
 File File::Create(const std::string& name) {
-  return File(OpenHandle(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS));
+  // Opened before it is emptied, so that what proves to be a link or no regular file
+  // stays as it was.
+  File file(OpenHandle(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS));
+  if (file.IsOpen() && !SetEndOfFile(Native(file.handle_))) {
+    Fail();
+    return File();
+  }
+  return file;
+}
+
+File File::CreateUnique(const std::string& stem, std::string& name) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0;; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(RandomNumber()));
+    name = stem + suffix;
+    File file(OpenHandle(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW));
+    if (file.IsOpen() || GetLastError() != ERROR_FILE_EXISTS || attempt + 1 == kAttempts) {
+      return file;
+    }
+  }
 }
 
 bool File::SeekEnd() {
@@ -188,6 +299,47 @@ void File::Close() {
   } else {
     Fail();
   }
+}
+
+FolderLock::FolderLock(const std::string& file_name) {
+  std::string folder = FolderOf(file_name);
+  DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    Fail();
+    return;
+  }
+  std::optional<std::wstring> name = FolderMutexName(folder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !name) {
+    SetLastError(ERROR_DIRECTORY);
+    Fail();
+    return;
+  }
+  // The system releases a mutex whose holder died (the next holder sees it abandoned), so
+  // a run that ends in any way leaves no stale lock; a mutex holds no file either. Runs of
+  // any account may take it: an empty access list lets every one.
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+  SECURITY_ATTRIBUTES security{sizeof security, &descriptor, FALSE};
+  HANDLE mutex = CreateMutexW(&security, FALSE, name->c_str());
+  if (mutex == nullptr) {
+    Fail();
+    return;
+  }
+  DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    Fail();
+    CloseHandle(mutex);
+    return;
+  }
+  Succeed();
+  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+FolderLock::~FolderLock() {
+  if (!Held()) return;
+  ReleaseMutex(Native(handle_));
+  CloseHandle(Native(handle_));
 }
 
 }  // namespace files

@@ -1,13 +1,7 @@
 // What the file layer does alike on every system, on top of its system's operations.
 #include "platform/files.h"
 
-#include <limits>
-
 namespace files {
-
-std::uint64_t CopyKeepingTime(const std::string& from, const std::string& to) {
-  return CopyPrefixKeepingTime(from, to, std::numeric_limits<std::uint64_t>::max());
-}
 
 std::optional<std::string> ReadWhole(const std::string& name) {
   File file = File::OpenRead(name);

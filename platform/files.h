@@ -1,5 +1,9 @@
 // The file system as the system uses it: Windows file error codes, the "existing file"
-// rule, and files opened for one use.
+// rule, files opened for one use, and the lock a run holds on its output folder.
+//
+// Other software and other accounts share the folders, so nothing here opens a symbolic link
+// at the last component of a name, for writing or for reading, and only regular files are
+// read or written: a FIFO, socket or device at a name is no file.
 #pragma once
 
 #include <cstdint>
@@ -20,27 +24,35 @@ inline constexpr char kFolderSeparator = '/';
 // module (183 and 1314 reported as 5), 0 after a success. Every operation below sets it.
 int LastErrorCode();
 
-// A directory entry that is neither a folder nor hidden (on POSIX a name that begins
-// with ".", on Windows the hidden or system attribute); a name without folder is taken in
-// the current folder.
+// A name without folder is taken in the current folder. True when the entry itself (a
+// link is not followed) is a regular file or a symbolic link, whatever the link points
+// to: a link is a file that may be deleted, never one written through. A folder, FIFO,
+// socket or device is no file; on Windows neither is an entry with the hidden or system
+// attribute (a reparse point counts as a link). POSIX has no hidden files: a name that
+// begins with "." is a file like any other.
 bool ExistingFile(const std::string& name);
 
-// Deletes a file; false on failure.
+// Deletes the entry itself (a link, not its target); false on failure.
 bool Delete(const std::string& name);
 
 // Renames; fails (code 5) when the target exists, and when the source is missing.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// Copies byte for byte, overwriting the target, and gives the target the source's
-// modification time. Returns the number of bytes written (those written before a
-// failure, 0 when nothing could be opened).
-std::uint64_t CopyKeepingTime(const std::string& from, const std::string& to);
+// Copies the whole source byte for byte and gives the copy the source's modification
+// time; the copy is complete or not there. The bytes go to a new file of a unique name in
+// the target's folder (created exclusively, so never through a link), which is renamed over
+// the target only once every byte is written; that replaces a regular file or a link at
+// the target (the link itself), never a folder, FIFO, socket or device. On every failure
+// the target is untouched and the temporary file removed, and the result is false; a
+// source that is not a readable regular file (a link included) touches nothing. On Windows:
+// CREATE_NEW of the temporary name, then MoveFileEx with MOVEFILE_REPLACE_EXISTING.
+bool CopyKeepingTime(const std::string& from, const std::string& to);
 
-// The same for the first `length` bytes of the source at most (fewer when it is shorter).
-std::uint64_t CopyPrefixKeepingTime(const std::string& from, const std::string& to,
-                                    std::uint64_t length);
+// The same for exactly the first `length` bytes of the source: a source that holds fewer
+// is a failure.
+bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length);
 
-// The whole content, or nothing when the file cannot be read.
+// The whole content, or nothing when the file cannot be opened (see File) or read.
 std::optional<std::string> ReadWhole(const std::string& name);
 
 // The current directory's path as the operating system reports it.
@@ -57,12 +69,22 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Each open refuses a symbolic link at the name (code 5: it is neither followed nor
+  // opened) and anything but a regular file (code 5), without blocking on a FIFO. On Windows
+  // a reparse point counts as a link (FILE_FLAG_OPEN_REPARSE_POINT, then refuse).
+  //
   // Opens an existing file for reading and writing, shared with other readers and writers.
   static File OpenReadWrite(const std::string& name);
   // Opens an existing file for reading only.
   static File OpenRead(const std::string& name);
-  // Creates a new, empty file in place of any file of that name.
+  // Creates a new, empty file in place of any regular file of that name; a link, folder,
+  // FIFO, socket or device at the name stays as it was.
   static File Create(const std::string& name);
+  // Creates a new, empty file named `stem` + a suffix of its own (".tmp-" and eight
+  // hexadecimal digits on POSIX), exclusively: never in place of an entry of any kind nor
+  // through a link, trying other suffixes while the name is taken. `name` gets the name
+  // tried last. On Windows: CREATE_NEW.
+  static File CreateUnique(const std::string& stem, std::string& name);
 
   bool IsOpen() const { return handle_ != kNoHandle; }
   bool SeekEnd();
@@ -80,6 +102,32 @@ class File {
   explicit File(std::intptr_t handle) : handle_(handle) {}
   static bool CloseNative(std::intptr_t handle);
   std::intptr_t handle_ = kNoHandle;
+};
+
+// An exclusive lock on the folder that holds a file, held from construction to
+// destruction: a second lock on that folder, in this or another process, waits until the
+// first is released, and the system releases it when its process dies. It leaves no file
+// and changes none, so nothing a caller reads is touched by it, and it bars no other file
+// operation in the folder. When the folder cannot be locked (it is missing, or cannot be
+// opened), the lock does nothing and Held() is false, so that the work that follows meets
+// the folder's fault itself. On POSIX: flock(LOCK_EX) on a descriptor of the folder
+// itself; as flock locks belong to open descriptions, a second FolderLock on one folder in
+// one process waits for ever, and nothing else in the process may flock that folder. On
+// Windows: a named mutex for the folder's full path, which the system releases when its
+// holder dies; the thread that holds it takes it again at once.
+class FolderLock {
+ public:
+  // Locks the folder part of `file_name` (up to its last separator), or the current
+  // folder when the name has none; waits as long as another holder keeps it.
+  explicit FolderLock(const std::string& file_name);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool Held() const { return handle_ != -1; }
+
+ private:
+  std::intptr_t handle_ = -1;  // the folder's descriptor (POSIX) or handle (Windows)
 };
 
 }  // namespace files

@@ -12,7 +12,6 @@ int FileErrorCodeOfErrno(int errno_value) {
       return 2;    // file not found
     case ENOTDIR:  // a folder of the path is a file
     case ENAMETOOLONG:
-    case ELOOP:
       return 3;  // path not found
     case EMFILE:
     case ENFILE:
@@ -21,6 +20,7 @@ int FileErrorCodeOfErrno(int errno_value) {
     case EPERM:
     case EROFS:
     case EISDIR:  // Windows refuses to delete or open a folder as a file this way
+    case ELOOP:   // a link at a name opened for writing is refused, not followed
     case EEXIST:
       return 5;  // 183 (already exists) is reported as 5
     case EBADF:

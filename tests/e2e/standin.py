@@ -1,5 +1,6 @@
 """A stand-in of the agency's service: HTTPS on 127.0.0.1, HTTP/1.1, one request per
-connection, every request recorded, every POST answered with the reply set last.
+connection, every request recorded, every POST answered with the reply set last (or made from the request by the function set
+last with answer_with).
 
     with StandIn(cert, key) as service:
         service.reply(b"<r/>", framing="chunked")
@@ -187,6 +188,7 @@ class StandIn:
         self._lock = threading.Lock()
         self._requests = []
         self._reply = _Reply(200, "length")
+        self._answer = None
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._serve, daemon=True)
 
@@ -201,11 +203,16 @@ class StandIn:
 
     def reply(self, body=b"", status=200, framing="length"):
         with self._lock:
-            self._reply = _Reply(status, framing, body=body)
+            self._reply, self._answer = _Reply(status, framing, body=body), None
 
     def reply_file(self, path, framing="length", status=200):
         with self._lock:
-            self._reply = _Reply(status, framing, path=path)
+            self._reply, self._answer = _Reply(status, framing, path=path), None
+
+    def answer_with(self, make_body):
+        """Answers each request with make_body(request), whole, with its length declared."""
+        with self._lock:
+            self._answer = make_body
 
     @property
     def requests(self):
@@ -229,7 +236,9 @@ class StandIn:
                     return
                 with self._lock:
                     self._requests.append(request)
-                    number, reply = len(self._requests), self._reply
+                    number, reply, answer = len(self._requests), self._reply, self._answer
+                if answer:
+                    reply = _Reply(200, "length", body=answer(request))
                 if self._record_dir:
                     name = os.path.join(self._record_dir, "request-%d.http" % number)
                     with open(name, "wb") as out:

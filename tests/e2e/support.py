@@ -214,14 +214,17 @@ class Workspace:
             if entry.is_file()
         }
 
-    def run(self, settings=None, port=None, env=None, unprivileged=False, prefix=()):
-        """Runs the program once; settings is the settings argument as bytes or text.
-        `prefix` is a command that runs the program, such as prlimit with its limits."""
+    def start(self, settings=None, port=None, env=None, unprivileged=False, prefix=(),
+              record=None):
+        """Starts the program once, its boxes recorded to `record` (self.record unless
+        given), and gives the running process; settings is the settings argument as bytes or
+        text. `prefix` is a command that runs the program, such as prlimit with its limits."""
         port = port or closed_port()
+        record = record or self.record
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             **wine_environment(),
-            "ZELQROTUM_BOXES": "record:" + host_path(self.record),
+            "ZELQROTUM_BOXES": "record:" + host_path(record),
             "ZELQROTUM_CA_FILE": host_path(certificates().ca),
             "ZELQROTUM_HOST_PRUEBA": "localhost:%d" % port,
             "ZELQROTUM_HOST_PRODUCCION": "127.0.0.1:%d" % port,
@@ -230,13 +233,28 @@ class Workspace:
         }
         environment.update(env or {})
         environment = {k: v for k, v in environment.items() if v is not None}
-        self.record.write_bytes(b"")
-        os.chmod(self.record, 0o666)
+        record.write_bytes(b"")
+        os.chmod(record, 0o666)
         args = [settings] if settings is not None else []
         command = list(prefix) + program_command(BINARY, args, unprivileged)
-        done = subprocess.run(command, cwd=self.cwd, env=environment, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
-        return Run(done.returncode, parse_boxes(self.record.read_bytes()), done.stderr)
+        return subprocess.Popen(command, cwd=self.cwd, env=environment,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+    def finish(self, process, record=None):
+        """Waits for a process that start() gave and gives its Run."""
+        try:
+            _, stderr = process.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise
+        return Run(process.returncode, parse_boxes((record or self.record).read_bytes()),
+                   stderr)
+
+    def run(self, settings=None, port=None, env=None, unprivileged=False, prefix=()):
+        """Runs the program once and waits for its end (see start())."""
+        return self.finish(self.start(settings, port, env, unprivileged, prefix))
 
 
 class ProgramTest(unittest.TestCase):

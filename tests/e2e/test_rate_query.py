@@ -199,14 +199,16 @@ class RateQuery(ServiceTest):
 
     def test_unwritten_request_document(self):
         # Without its output folder the document is never written: it has no digest, its
-        # rename fails, and the form carries an empty file part.
+        # rename fails, and the form carries an empty file part. The rates cannot be
+        # written either, so the query is no success.
         temporary = b"missing" + SEP + b"DFEServicioConsulta_.xml"
         run = self.query("1,33123456789,pw,N,,missing", rates_answer())
         self.assertOrderlyEnd(run, [
             box(PLAIN, b"Error en el renombrado...\r\n%s\r\n%s\r\nError:     3"
                 % (temporary, temporary)),
             box(PLAIN, MESSAGE),
-            box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n%s\r\nERROR:     3" % temporary),
+            box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\nmissing" + SEP + b"zelqrotk.csv"),
+            FAILED,
         ])
         file_part = self.received[-1].parts[2]
         self.assertEqual((file_part.filename, file_part.data), ("DFEServicioConsulta_.xml", b""))

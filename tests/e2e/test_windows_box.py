@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from support import (BINARY, ON_WINE, ProgramTest, certificates, closed_port, host_path,
@@ -25,12 +26,19 @@ CASES = [
 ]
 
 
+def pixels(rgb):
+    return [rgb[i:i + 3] for i in range(0, len(rgb) - 2, 3)]
+
+
+def has_text(rgb):
+    return any(max(pixel) < 64 for pixel in pixels(rgb))
+
+
 def icon_look(rgb):
     """A box's look from the colours of its screenshot: the stop icon is red, the
     exclamation icon yellow, and a plain box holds neither colour."""
-    pixels = [rgb[i:i + 3] for i in range(0, len(rgb) - 2, 3)]
-    red = sum(1 for r, g, b in pixels if r > 180 and g < 100 and b < 100)
-    yellow = sum(1 for r, g, b in pixels if r > 180 and g > 160 and b < 100)
+    red = sum(1 for r, g, b in pixels(rgb) if r > 180 and g < 100 and b < 100)
+    yellow = sum(1 for r, g, b in pixels(rgb) if r > 180 and g > 160 and b < 100)
     if red + yellow < 20:
         return "plain"
     if red > 100 and red > 2 * yellow:
@@ -70,8 +78,18 @@ class WindowsBoxTest(ProgramTest):
             subprocess.run(["wineserver", option], env=cls.wine(), timeout=120)
 
     def screenshot(self, window):
-        return subprocess.run(["import", "-display", self.display, "-window", window, "-depth",
-                               "8", "rgb:-"], capture_output=True, timeout=60, check=True).stdout
+        """The window's pixels once it is drawn: its text is there (dark pixels), and they
+        are the same in two shots a moment apart."""
+        shots = [None]
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            shots.append(subprocess.run(
+                ["import", "-display", self.display, "-window", window, "-depth", "8", "rgb:-"],
+                capture_output=True, timeout=60, check=True).stdout)
+            if shots[-1] == shots[-2] and has_text(shots[-1]):
+                break
+            time.sleep(0.3)
+        return shots[-1]
 
     def test_boxes_are_found_by_title_show_their_look_and_close(self):
         for name, settings, request, boxes in CASES:

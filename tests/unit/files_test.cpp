@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "test_support.h"
 
 namespace {
 
+using test_support::Entries;
 using test_support::ReadBytes;
 using test_support::ScopedTempDir;
 using test_support::WriteBytes;
@@ -77,54 +79,19 @@ TEST(Files, RenameKeepsBothFilesWhenTargetExists) {
   EXPECT_EQ(ReadBytes(dir.Name("c")), "first");
 }
 
-TEST(Files, CopyKeepsBytesAndModificationTime) {
+TEST(Files, CreateUniqueNeverReusesAName) {
   ScopedTempDir dir;
-  std::string bytes(200000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-  WriteBytes(dir.Name("from"), bytes);
-  WriteBytes(dir.Name("to"), std::string(300000, 'o'));
-  auto past = std::filesystem::last_write_time(dir.path() / "from") - std::chrono::hours(50);
-  std::filesystem::last_write_time(dir.path() / "from", past);
-
-  EXPECT_EQ(files::CopyKeepingTime(dir.Name("from"), dir.Name("to")), bytes.size());
-  EXPECT_EQ(files::LastErrorCode(), 0);
-  EXPECT_EQ(ReadBytes(dir.Name("to")), bytes);
-  EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "to"), past);
-
-  EXPECT_EQ(files::CopyKeepingTime(dir.Name("missing"), dir.Name("to2")), 0u);
-  EXPECT_EQ(files::LastErrorCode(), 2);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "to2"));
-}
-
-TEST(Files, CopyPrefixStopsAtTheLength) {
-  ScopedTempDir dir;
-  std::string bytes(200000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-  WriteBytes(dir.Name("from"), bytes);
-  auto past = std::filesystem::last_write_time(dir.path() / "from") - std::chrono::hours(50);
-  std::filesystem::last_write_time(dir.path() / "from", past);
-  struct Case {
-    std::uint64_t length;
-    std::size_t copied;
-  } cases[] = {{0, 0}, {1, 1}, {199998, 199998}, {200000, 200000}, {500000, 200000}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(files::CopyPrefixKeepingTime(dir.Name("from"), dir.Name("to"), c.length), c.copied);
-    EXPECT_EQ(ReadBytes(dir.Name("to")), bytes.substr(0, c.copied)) << c.length;
-    EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "to"), past) << c.length;
-  }
-}
-
-TEST(Files, ExistingFileSkipsFoldersAndHiddenEntries) {
-  ScopedTempDir dir;
-  WriteBytes(dir.Name("visible"), "");
-  WriteBytes(dir.Name(".hidden"), "");
-  test_platform::Hide(dir.Name(".hidden"));
-  std::filesystem::create_directory(dir.path() / "folder");
-  EXPECT_TRUE(files::ExistingFile(dir.Name("visible")));
-  EXPECT_FALSE(files::ExistingFile(dir.Name(".hidden")));
-  EXPECT_FALSE(files::ExistingFile(dir.Name("folder")));
-  EXPECT_FALSE(files::ExistingFile(dir.Name("missing")));
-  EXPECT_EQ(files::LastErrorCode(), 2);
+  std::string first;
+  std::string second;
+  files::File a = files::File::CreateUnique(dir.Name("stem"), first);
+  files::File b = files::File::CreateUnique(dir.Name("stem"), second);
+  ASSERT_TRUE(a.IsOpen() && b.IsOpen());
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(first.starts_with(dir.Name("stem.tmp-"))) << first;
+  EXPECT_EQ(Entries(dir).size(), 2u);
+  std::string in_missing;
+  EXPECT_FALSE(files::File::CreateUnique(dir.Name("none/stem"), in_missing).IsOpen());
+  EXPECT_EQ(files::LastErrorCode(), 3);
 }
 
 TEST(Files, ExistingFileTakesBareNameInCurrentFolder) {

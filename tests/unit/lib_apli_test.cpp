@@ -472,14 +472,14 @@ TEST_F(BorraTest, OutsideRunErrorFileNameDoesNotExist) {
                            InRecord(locked_file_) + "\n");
 }
 
-TEST_F(BorraTest, HiddenFileStaysWithoutReport) {
-  std::string hidden = dir_.Name(".hidden");
-  test_support::WriteBytes(hidden, "x");
-  test_platform::Hide(hidden);
-  BorraRun run = BorraInFreshProcess(dir_, hidden, error_file_, false);
+// A FIFO (on Windows a hidden file) is no file, so there is nothing of that name to delete.
+TEST_F(BorraTest, EntryThatIsNoFileStaysWithoutReport) {
+  std::string entry = dir_.Name("fifo");
+  test_platform::MakeEntryThatIsNoFile(entry);
+  BorraRun run = BorraInFreshProcess(dir_, entry, error_file_, false);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.boxes, "");
-  EXPECT_TRUE(fs::exists(hidden));
+  EXPECT_TRUE(fs::exists(entry));
   EXPECT_FALSE(fs::exists(error_file_));
 }
 

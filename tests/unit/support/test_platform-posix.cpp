@@ -1,5 +1,6 @@
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +69,9 @@ bool ReadOnlyBinds(const std::filesystem::path&) {
   return true;
 }
 
-void Hide(const std::string&) {}
+void MakeEntryThatIsNoFile(const std::string& path) {
+  if (mkfifo(path.c_str(), 0666) != 0) std::abort();
+}
 
 bool LimitFileSize(std::uint64_t bytes) {
   // The write is to fall short, not to end the process with the signal.

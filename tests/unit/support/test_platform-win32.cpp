@@ -80,8 +80,11 @@ bool ReadOnlyBinds(const std::filesystem::path& dir) {
   return binds;
 }
 
-void Hide(const std::string& path) {
-  SetFileAttributesA(path.c_str(), GetFileAttributesA(path.c_str()) | FILE_ATTRIBUTE_HIDDEN);
+void MakeEntryThatIsNoFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) std::abort();
+  CloseHandle(file);
 }
 
 bool LimitFileSize(std::uint64_t) {

@@ -46,9 +46,9 @@ bool BecomeUnprivileged();
 // process. Gives the step's result (0 to 255), or -1 when the child did not end normally.
 int RunUnprivileged(const std::function<int()>& step);
 
-// Marks the file hidden: on POSIX its name must begin with ".", which is all it takes; on
-// Windows the hidden attribute is set.
-void Hide(const std::string& path);
+// Makes an entry at `path` that the files layer takes for no file: a FIFO on POSIX, a
+// hidden file on Windows.
+void MakeEntryThatIsNoFile(const std::string& path);
 
 // Makes every later write of this process past `bytes` in a file fall short, as on a full
 // disk; false where the system has no such limit.

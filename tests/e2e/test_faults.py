@@ -1,0 +1,427 @@
+"""Faults of the machine and of the folders the program shares with others: planted links,
+FIFOs and devices, a full disk, runs at once. One table: each scenario prepares a
+workspace, runs the program against the stand-in and states the files left, the error-file
+lines, the boxes and the exit status.
+
+A scenario's folders are `cwd` (the current folder), `in` and `out` under one root; the
+settings name them as {in} and {out}, and the root as {root}. To add a scenario, add a Scenario to SCENARIOS."""
+
+import contextlib
+import dataclasses
+import os
+import pathlib
+import re
+import stat
+import subprocess
+import tempfile
+import typing
+import unittest
+
+from support import (ERROR, ON_WINE, PLAIN, SEP, WARNING, ServiceTest, Workspace, box,
+                     host_path, md5_hex, query_document, registry_document, skip_on_wine)
+from test_rate_query import MESSAGE, OUTPUT, rates_answer
+
+REQUEST_ROW = b"20150701,20150731,30712345678\r\n"
+REGISTRY_ROW = b"20150701,20150731,99999999999\r\n"
+DOCUMENT = query_document(b"20150701", b"20150731", b"30712345678")
+SENT = "DFEServicioConsulta_" + md5_hex(DOCUMENT).decode() + ".xml"
+REGISTRY_DOCUMENT = registry_document(b"20150701", b"20150731")
+REGISTRY_SENT = "DFEServicioDescargaPadron_" + md5_hex(REGISTRY_DOCUMENT).decode() + ".xml"
+RATES = rates_answer()
+RATES_BOX = box(PLAIN, MESSAGE)
+QUERY_FAILED = box(WARNING, b"ERROR AL RECUPERAR ALICUOTA")
+DONE = box(PLAIN, b"PADRON BAJADO")
+VICTIM = b"a file of another account\n"
+PAGE = 4096
+# What Wine cannot show of these scenarios.
+WINE_LINKS = "a Windows program sees a Unix link as the file it names, never as a link"
+WINE_DOT_FILES = "Wine hides the files whose names begin with a dot, which Windows does not"
+
+
+def archive(size, seed):
+    """What the program takes for a ZIP archive: its signature, then `size` bytes."""
+    return b"PK\x03\x04" + bytes([seed]) * size
+
+
+@dataclasses.dataclass
+class Link:
+    """A symbolic link as the listing shows it."""
+    target: str
+
+
+FIFO, DEVICE = "fifo", "device"
+
+
+class Stage:
+    """The folders of one scenario and what they were given before the run."""
+
+    def __init__(self, ws, service):
+        self.ws = ws
+        self.service = service
+        self.root = ws.root
+        self.cleanup = contextlib.ExitStack()
+
+    def folder(self, name):
+        return self.ws.cwd if name == "cwd" else self.root / name
+
+    def path(self, name):
+        """"out/x" is x in the output folder, "cwd/x" x in the current folder."""
+        folder, _, rest = name.partition("/")
+        return self.folder(folder) / rest
+
+    def write(self, name, data):
+        target = self.path(name)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+        return target
+
+    def link(self, name, target):
+        self.path(name).parent.mkdir(parents=True, exist_ok=True)
+        os.symlink(target, self.path(name))
+
+    def fifo(self, name):
+        self.path(name).parent.mkdir(parents=True, exist_ok=True)
+        os.mkfifo(self.path(name))
+
+    def device(self, name):
+        """/dev/null's device at the name; only root may make one."""
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("only root can make a device node")
+        self.path(name).parent.mkdir(parents=True, exist_ok=True)
+        os.mknod(self.path(name), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+
+    def full_disk(self, folder, free_pages, size="1m"):
+        """Mounts a small tmpfs on the folder and fills it up to `free_pages` pages."""
+        target = self.folder(folder)
+        target.mkdir(exist_ok=True)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs",
+                               str(target)], capture_output=True)
+        if done.returncode != 0:
+            raise unittest.SkipTest("cannot mount a tmpfs here: " + done.stderr.decode())
+        self.cleanup.callback(subprocess.run, ["umount", "-l", str(target)], check=True)
+        os.chmod(target, 0o777)
+        filler = target / "filler"
+        with open(filler, "wb") as out:
+            with contextlib.suppress(OSError):
+                while True:
+                    out.write(bytes(1 << 16))
+                    out.flush()
+        os.truncate(filler, os.path.getsize(filler) - free_pages * PAGE)
+
+    def listing(self):
+        """Every entry below the root but folders and box records: name to its bytes, or to
+        Link, FIFO or DEVICE."""
+        entries = {}
+        for entry in sorted(self.root.rglob("*")):
+            name = entry.relative_to(self.root).as_posix()
+            if entry.is_symlink():
+                entries[name] = Link(os.readlink(entry))
+            elif entry.is_dir() or name.startswith("boxes"):
+                continue
+            elif stat.S_ISFIFO(entry.lstat().st_mode):
+                entries[name] = FIFO
+            elif stat.S_ISCHR(entry.lstat().st_mode):
+                entries[name] = DEVICE
+            else:
+                entries[name] = entry.read_bytes()
+        return entries
+
+
+@dataclasses.dataclass
+class Scenario:
+    name: str
+    # What the folders hold before the run: a function of the Stage.
+    plant: typing.Callable
+    # The stand-in's answer: bytes, or a function of the request received.
+    answer: typing.Union[bytes, typing.Callable]
+    # The boxes of a run, in order: a list, or a function of the run's number.
+    boxes: typing.Union[list, typing.Callable]
+    # The output folder's zelqrotx.txt as its lines, or None when there is none.
+    errors: typing.Optional[list]
+    # Every entry left below the root but zelqrotx.txt (see Stage.listing), or None when a
+    # `check` looks at the files instead.
+    left: typing.Optional[dict]
+    settings: str = "1,33123456789,pw,N,{in},{out}"
+    status: int = 0
+    # Runs started at once, all with these settings but for "{n}", the run's number.
+    runs: int = 1
+    # Further checks: a function of the test, the Stage and the list of Runs.
+    check: typing.Optional[typing.Callable] = None
+    # Why Wine cannot show the scenario, which is then skipped there.
+    not_on_wine: typing.Optional[str] = None
+
+
+def request_in(row, folder="in", name="zelqrotumcabe.csv"):
+    def plant(stage):
+        stage.write(folder + "/" + name, row)
+    return plant
+
+
+def plants(*steps):
+    def plant(stage):
+        for step in steps:
+            step(stage)
+    return plant
+
+
+def with_victims(stage, names):
+    """Links at the names, each to a file of its own outside the folders, or to a name that
+    does not exist (a link the run must not create a file through)."""
+    for name in names:
+        victim = stage.root / "victims" / name.replace("/", "-")
+        victim.parent.mkdir(exist_ok=True)
+        victim.write_bytes(VICTIM)
+        stage.link(name, str(victim))
+    stage.link("out/DFEServicioConsulta_.xml", str(stage.root / "victims" / "created"))
+
+
+def victims(names):
+    return {"victims/" + n.replace("/", "-"): VICTIM for n in names}
+
+
+EARLIER_RUN_NAMES = ["out/zelqrotk.csv", "out/zelqrotx.txt", "out/rotumrespuesta.xml"]
+WRITTEN_NAMES = ["cwd/pepe.xml", "out/" + SENT]
+
+
+def write_failed(name):
+    """The rates are shown before the line is written, and then its failure."""
+    return [RATES_BOX, box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\n" + name), QUERY_FAILED]
+
+
+def short_copy(answer_file):
+    return box(WARNING, b"ERROR COPIA DE " + answer_file + b" A PadronRGS072015.zip")
+
+
+def concurrent_answer(request):
+    """A rates answer that tells what the service got: the user field as receipt number and
+    the request document's CUIT."""
+    form = {part.name: part.data for part in request.parts}
+    cuit = re.search(rb"<cuitContribuyente>(\d+)<", form["file"])
+    return rates_answer(numeroComprobante=form["user"],
+                        cuitContribuyente=cuit.group(1) if cuit else b"none")
+
+
+# A document without digest is renamed onto its own name: a folder there cannot be on Linux
+# (the name is taken), while Windows' MoveFileA, as Wine answers it, renames a folder so.
+FOLDER_RENAMED_ONTO_ITSELF = [] if ON_WINE else [
+    box(PLAIN, b"Error en el renombrado...\r\n%(out)sDFEServicioConsulta_.xml\r\n"
+               b"%(out)sDFEServicioConsulta_.xml\r\nError:     5")]
+
+CONCURRENT_RUNS = 8
+
+
+def concurrent_user(n):
+    return b"2000000000%d" % n
+
+
+def concurrent_cuit(n):
+    return b"3000000000%d" % n
+
+
+def concurrent_document(n):
+    return query_document(b"20150701", b"20150731", concurrent_cuit(n))
+
+
+def concurrent_boxes(n):
+    return [box(PLAIN, MESSAGE.replace(b"30712345678", concurrent_cuit(n)).replace(
+        b"123456", concurrent_user(n)))]
+
+
+def plant_concurrent(stage):
+    for n in range(CONCURRENT_RUNS):
+        stage.write("in%d/zelqrotumcabe.csv" % n,
+                    b"20150701,20150731," + concurrent_cuit(n) + b"\r\n")
+
+
+def check_concurrent(test, stage, runs):
+    # Every run sent its own document with its own user, and was told its own rates.
+    received = stage.received
+    test.assertEqual(len(received), CONCURRENT_RUNS)
+    for request in received:
+        form = {part.name: part.data for part in request.parts}
+        n = int(form["user"][-1:])
+        test.assertEqual(form["user"], concurrent_user(n))
+        test.assertEqual(form["file"], concurrent_document(n))
+    # The last run's files; each sent document was deleted after its success, and the copy
+    # in the current folder is one run's whole document.
+    left = stage.listing()
+    test.assertIn(left.pop("cwd/pepe.xml"), [concurrent_document(n)
+                                             for n in range(CONCURRENT_RUNS)])
+    last = left.pop("out/zelqrotk.csv")
+    test.assertIn(last[:11], [concurrent_cuit(n) for n in range(CONCURRENT_RUNS)])
+    test.assertEqual(last.count(b"\r\n"), 1)
+    test.assertNotIn("out/zelqrotx.txt", left)
+    test.assertEqual(sorted(n for n in left if n.startswith("out/")), ["out/rotumrespuesta.xml"])
+
+
+def query_done(changes):
+    """What a successful rate query leaves, with the entries changed or added."""
+    return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/zelqrotk.csv": OUTPUT,
+            "out/rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT, **changes}
+
+
+def rates_unwritten(changes):
+    """What a rate query whose rates could not be written leaves: its sent document stays."""
+    return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": RATES + b"\r\n",
+            "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT, **changes}
+
+
+SCENARIOS = [
+    Scenario(
+        "links at the earlier run's names are deleted, not their targets",
+        plants(request_in(REQUEST_ROW), lambda s: with_victims(s, EARLIER_RUN_NAMES)),
+        RATES, [RATES_BOX], None, query_done(victims(EARLIER_RUN_NAMES)),
+        not_on_wine=WINE_LINKS),
+    Scenario(
+        "links at the copy's and the sent document's names are replaced, not followed",
+        plants(request_in(REQUEST_ROW), lambda s: with_victims(s, WRITTEN_NAMES)),
+        RATES, [RATES_BOX], None, query_done(victims(WRITTEN_NAMES)),
+        not_on_wine=WINE_LINKS),
+    Scenario(
+        "a link at the registry archive's name is replaced, not followed",
+        plants(request_in(REGISTRY_ROW),
+               lambda s: with_victims(s, ["cwd/PadronRGS072015.zip"])),
+        archive(200_000, 1), [DONE], None,
+        {**victims(["cwd/PadronRGS072015.zip"]), "in/zelqrotumcabe.csv": REGISTRY_ROW,
+         "out/rotumrespuesta.xml": archive(200_000, 1) + b"\r\n",
+         "cwd/PadronRGS072015.zip": archive(200_000, 1)},
+        not_on_wine=WINE_LINKS),
+    Scenario(
+        "a FIFO at the preferred request file's name is no request file",
+        plants(lambda s: s.fifo("in/zelqrotumcabe.csv"),
+               request_in(REQUEST_ROW, name="zelqcabe.csv")),
+        RATES, [RATES_BOX], None,
+        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW})),
+    Scenario(
+        "FIFO and device at the request files' names: no request file",
+        plants(lambda s: s.fifo("in/zelqrotumcabe.csv"), lambda s: s.device("in/zelqcabe.csv")),
+        RATES,
+        [box(WARNING, b"FALTA ARCHIVO CABECERA\r\n%(in)szelqrotumcabe.csv O %(in)szelqcabe.csv")],
+        [b"FALTA ARCHIVO CABECERA"],
+        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE}),
+    Scenario(
+        "a link at the request file's name is not read: a link to a device reads nothing",
+        plants(lambda s: s.link("in/zelqrotumcabe.csv", "/dev/zero")),
+        RATES, [box(WARNING, b"ARCHIVO CABECERA INCOMPLETO\r\n%(in)szelqrotumcabe.csv")],
+        [b"ARCHIVO CABECERA INCOMPLETO"], {"in/zelqrotumcabe.csv": Link("/dev/zero")},
+        not_on_wine=WINE_LINKS),
+    Scenario(
+        "a FIFO at the output file's name is left alone and the result is not written",
+        plants(request_in(REQUEST_ROW), lambda s: s.fifo("out/zelqrotk.csv")),
+        RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
+        rates_unwritten({"out/zelqrotk.csv": FIFO})),
+    Scenario(
+        "a device at the output file's name is left alone and the result is not written",
+        plants(request_in(REQUEST_ROW), lambda s: s.device("out/zelqrotk.csv")),
+        RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
+        rates_unwritten({"out/zelqrotk.csv": DEVICE})),
+    Scenario(
+        "a folder at the answer file's name: no copy empties an earlier archive",
+        plants(request_in(REGISTRY_ROW), lambda s: s.path("out/rotumrespuesta.xml").mkdir(
+            parents=True), lambda s: s.write("cwd/PadronRGS072015.zip", b"earlier archive")),
+        archive(200_000, 2), [DONE, short_copy(b"%(out)srotumrespuesta.xml")],
+        [b"ERROR COPIA DE %(out)srotumrespuesta.xml A PadronRGS072015.zip"],
+        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "cwd/PadronRGS072015.zip": b"earlier archive"}),
+    Scenario(
+        "a folder at the request document's name: no copy empties the earlier pepe.xml",
+        plants(request_in(REQUEST_ROW), lambda s: s.path("out/DFEServicioConsulta_.xml").mkdir(
+            parents=True), lambda s: s.write("cwd/pepe.xml", b"earlier copy")),
+        RATES, FOLDER_RENAMED_ONTO_ITSELF + [
+            RATES_BOX, box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n"
+                                    b"%(out)sDFEServicioConsulta_.xml\r\nERROR:     5")], None,
+        {"in/zelqrotumcabe.csv": REQUEST_ROW, "cwd/pepe.xml": b"earlier copy",
+         "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n"}),
+    Scenario(
+        "a full disk loses the output line: reported, and the sent document stays",
+        plants(request_in(REQUEST_ROW), lambda s: s.full_disk("out", free_pages=2)),
+        RATES, write_failed(b"%(out)szelqrotk.csv"), [],
+        rates_unwritten({"out/filler": None})),
+    Scenario(
+        "a full disk cuts the archive copy: the earlier archive stays, no temporary file",
+        plants(request_in(REGISTRY_ROW), lambda s: s.full_disk("cwd", free_pages=100),
+               lambda s: s.write("cwd/PadronRGS072015.zip", archive(100_000, 3))),
+        archive(600_000, 4), [DONE, short_copy(b"%(out)srotumrespuesta.xml")],
+        [b"ERROR COPIA DE %(out)srotumrespuesta.xml A PadronRGS072015.zip"],
+        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "cwd/filler": None,
+         "cwd/PadronRGS072015.zip": archive(100_000, 3),
+         "out/rotumrespuesta.xml": archive(600_000, 4) + b"\r\n"}),
+    Scenario(
+        "a full disk cuts the archive copy of a silent run: the error file says so",
+        plants(request_in(REGISTRY_ROW), lambda s: s.full_disk("cwd", free_pages=100)),
+        archive(600_000, 5), [],
+        [b"ERROR COPIA DE %(out)srotumrespuesta.xml A PadronRGS072015.zip"],
+        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "cwd/filler": None,
+         "out/rotumrespuesta.xml": archive(600_000, 5) + b"\r\n"},
+        settings="1,33123456789,pw,S,{in},{out}"),
+    Scenario(
+        "with the folders \".\" the names that begin with a dot are the run's files",
+        plants(request_in(REQUEST_ROW, folder="cwd", name=".zelqrotumcabe.csv"),
+               lambda s: s.write("cwd/.zelqrotk.csv", b"earlier output\r\n"),
+               lambda s: s.write("cwd/.zelqrotx.txt", b"earlier error\r\n")),
+        RATES, [RATES_BOX], None,
+        {"cwd/.zelqrotumcabe.csv": REQUEST_ROW, "cwd/.zelqrotk.csv": OUTPUT,
+         "cwd/.rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT},
+        settings="1,33123456789,pw,N,.,.", not_on_wine=WINE_DOT_FILES),
+    Scenario(
+        "runs at once on one output folder each send and get their own request",
+        plant_concurrent, concurrent_answer, concurrent_boxes, None, None,
+        settings="1,2000000000{n},pw,N,{root}in{n},{out}", runs=CONCURRENT_RUNS,
+        check=check_concurrent),
+]
+
+
+class Faults(ServiceTest):
+    def test_scenarios(self):
+        for scenario in SCENARIOS:
+            with self.subTest(scenario.name):
+                if scenario.not_on_wine:
+                    skip_on_wine(self, scenario.not_on_wine)
+                ws = Workspace()
+                self.addCleanup(ws.close)
+                stage = Stage(ws, self.service)
+                with stage.cleanup:
+                    self.run_scenario(scenario, stage)
+
+    def run_scenario(self, scenario, stage):
+        # The folders in the program's terms, with its separator.
+        folders = {name: host_path(path) + SEP.decode() for name, path in
+                   [("in", stage.root / "in"), ("out", stage.root / "out"), ("root", stage.root)]}
+        stage.folder("out").mkdir(exist_ok=True)
+        os.chmod(stage.folder("out"), 0o777)
+        scenario.plant(stage)
+        if callable(scenario.answer):
+            self.service.answer_with(scenario.answer)
+        else:
+            self.service.reply(body=scenario.answer)
+        before = len(self.service.requests)
+        processes = []
+        for n in range(scenario.runs):
+            settings = scenario.settings.format(n=n, **folders)
+            record = stage.root / ("boxes-%d.txt" % n)
+            processes.append((stage.ws.start(settings, port=self.service.port, record=record),
+                              record))
+        runs = [stage.ws.finish(process, record) for process, record in processes]
+        stage.received = self.service.requests[before:]
+        names = {key.encode(): value.encode() for key, value in folders.items()}
+        for n, run in enumerate(runs):
+            self.assertEqual(run.status, scenario.status, run.stderr)
+            boxes = scenario.boxes(n) if callable(scenario.boxes) else scenario.boxes
+            self.assertEqual(run.boxes, [(look, title, text % names)
+                                         for look, title, text in boxes], "run %d" % n)
+        left = stage.listing()
+        errors = left.pop("out/zelqrotx.txt", None)
+        expected_errors = scenario.errors
+        if expected_errors is not None:
+            expected_errors = b"".join(line % names + b"\r\n" for line in expected_errors)
+        self.assertEqual(errors, expected_errors)
+        if scenario.left is not None:
+            # A value of None stands for any content (a filler file's).
+            expected = {name: left.get(name) if value is None else value
+                        for name, value in scenario.left.items()}
+            self.assertEqual(left, expected)
+        if scenario.check:
+            scenario.check(self, stage, runs)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -34,12 +34,12 @@ def stop(process):
 
 
 def find_window(display, title, process, other_than=()):
-    """The id of a window whose name matches the pattern `title` (and is none of `other_than`),
-    or None when the process ended, or a minute passed, without showing one."""
+    """The id of a shown window whose name matches the pattern `title` (and is none of
+    `other_than`), or None when the process ended, or a minute passed, without showing one."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and process.poll() is None:
-        found = [w for w in xdotool(display, "search", "--name", title).stdout.split()
-                 if w not in other_than]
+        search = xdotool(display, "search", "--onlyvisible", "--name", title)
+        found = [w for w in search.stdout.split() if w not in other_than]
         if found:
             return found[0]
         time.sleep(0.2)

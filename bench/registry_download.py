@@ -11,6 +11,7 @@ at most 32 MiB, wall time at most 1.3 times curl's.
 """
 
 import argparse
+import contextlib
 import os
 import pathlib
 import re
@@ -31,6 +32,17 @@ REGISTRY_PATH = "/DomicilioElectronico/SeguridadCliente/dfeServicioDescargaPadro
 MIB = 1 << 20
 RSS_TARGET_MIB = 32
 WALL_TARGET_RATIO = 1.3
+
+
+@contextlib.contextmanager
+def scratch_with_keys():
+    """A temporary folder, removed afterwards, with a throwaway PKI: (folder, keys)."""
+    scratch = pathlib.Path(tempfile.mkdtemp(prefix="zelqrotum-bench-"))
+    try:
+        (scratch / "pki").mkdir()
+        yield scratch, pki.make_pki(str(scratch / "pki"))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def make_archive(path, size_mib):
@@ -126,10 +138,7 @@ def main():
     options = parser.parse_args()
     binary = pathlib.Path(options.binary).resolve()
 
-    scratch = pathlib.Path(tempfile.mkdtemp(prefix="zelqrotum-bench-"))
-    try:
-        (scratch / "pki").mkdir()
-        keys = pki.make_pki(str(scratch / "pki"))
+    with scratch_with_keys() as (scratch, keys):
         print("%-8s %-10s %12s %12s" % ("archive", "program", "wall s", "peak RSS MiB"))
         verdicts = []
         for size in [int(s) for s in options.sizes.split(",")]:
@@ -167,8 +176,6 @@ def main():
         print("\nMedian of %d runs each." % options.runs)
         for verdict in verdicts:
             print(verdict)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "client/zelqrotum_exchange.h"
 #include "client/zelqrotum_report.h"
 #include "client/zelqrotum_services.h"
+#include "client/zelqrotum_settings.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -97,7 +98,7 @@ bool CONSULTAALICUOTA(RunState& run, CallSite from) {
   Exchange exchange;
   RENOMBRAPEDIDO(run, exchange, run.CARCHPEDIDOTMP, run.CNOMBREFILE, "pepe.xml", true);
   if (!ENVIAPEDIDO(run, exchange, URLSERVICIO(run, kServicePath), BoxLook::kError,
-                   AnswerKeeping::kInMemory)) {
+                   AnswerKeeping::kInMemory, QueryDeadline())) {
     return false;
   }
   if (!exchange.CXML || text::IsEmptyValue(*exchange.CXML)) {

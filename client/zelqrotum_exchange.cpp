@@ -23,21 +23,26 @@ class AnswerSink : public https::ResponseSink {
 
   void Connected() override { exchange_.NHANDLE = files::File::Create(run_.CFILEXMLRECIBIDO); }
 
-  void Body(std::string_view bytes) override {
+  bool Body(std::string_view bytes) override {
     exchange_.body_size += bytes.size();
     if (exchange_.keeping == AnswerKeeping::kInMemory) {
+      if (bytes.size() > kKeptAnswerLimit - body_.size()) {
+        exchange_.too_long = true;
+        return false;
+      }
       body_ += bytes;
-      return;
+      return true;
     }
     exchange_.NHANDLE.Write(bytes);
-    if (exchange_.zip_archive) return;
-    body_ += bytes;
+    if (exchange_.zip_archive) return true;
+    body_ += bytes.substr(0, kKeptAnswerLimit - body_.size());
     // Once the body is known to be an archive it holds no element to look for, so none of
     // it needs to stay in memory.
     if (BeginsWithZipSignature(body_)) {
       exchange_.zip_archive = true;
       std::string().swap(body_);
     }
+    return true;
   }
 
   std::string TakeBody() { return std::move(body_); }
@@ -92,7 +97,8 @@ void ReportConnectionFailure(const RunState& run, BoxLook look, const std::strin
 }
 
 bool ENVIAPEDIDO(const RunState& run, Exchange& exchange, const std::string& endpoint,
-                 BoxLook failure_look, AnswerKeeping keeping, CallSite from) {
+                 BoxLook failure_look, AnswerKeeping keeping, long deadline_seconds,
+                 CallSite from) {
   CallScope level("ENVIAPEDIDO", from);
   exchange.keeping = keeping;
   https::FormPost post{
@@ -102,10 +108,25 @@ bool ENVIAPEDIDO(const RunState& run, Exchange& exchange, const std::string& end
                .path = run.CFILEXMLENVIADO,
                .file_name = exchange.file_name,
                .content_type = "text/xml"},
+      .deadline_seconds = deadline_seconds,
   };
   AnswerSink sink(run, exchange);
   https::Result result = https::PostForm(post, sink);
-  if (result.outcome == https::Outcome::kNotConnected) {
+  // Only a whole answer is stored: what streamed in of one that broke off or ran out of
+  // time goes again, so that no part of an archive stays behind as if it were the answer.
+  if (result.outcome != https::Outcome::kAnswered && keeping == AnswerKeeping::kStreamed &&
+      exchange.NHANDLE.IsOpen()) {
+    exchange.NHANDLE = files::File::Create(run.CFILEXMLRECIBIDO);
+  }
+  if (exchange.too_long) {
+    ReportConnectionFailure(
+        run, failure_look,
+        "RESPUESTA DE ARBA EXCEDE EL LIMITE DE " + std::to_string(kKeptAnswerLimit) + " BYTES");
+    return false;
+  }
+  // A service that keeps the run waiting is as good as none.
+  if (result.outcome == https::Outcome::kNotConnected ||
+      result.outcome == https::Outcome::kTimedOut) {
     ReportConnectionFailure(run, failure_look, result.description);
     return false;
   }

@@ -3,6 +3,7 @@
 // report of an error answer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,12 +25,18 @@ struct ServiceError {
   std::string CMENSAJEERROR;
 };
 
+// The most of an answer that is held in memory. A rate answer is about 1 KB, so a longer
+// one is no answer; of a streamed answer only the first part is searched.
+inline constexpr std::size_t kKeptAnswerLimit = 1 << 20;
+
 // How the answer's body is kept while it arrives.
 enum class AnswerKeeping {
-  // Whole in CXML, stored by GUARDARESPUESTA: for the small answers of the rate query.
+  // Whole in CXML, stored by GUARDARESPUESTA: for the small answers of the rate query. An
+  // answer longer than kKeptAnswerLimit is cut off there.
   kInMemory,
   // Written to the answer file as it arrives, so that memory does not grow with a
-  // registry archive; CXML then keeps the body only when it is not a ZIP archive.
+  // registry archive; CXML then keeps the first kKeptAnswerLimit bytes of the body, and
+  // none of it when it is a ZIP archive.
   kStreamed,
 };
 
@@ -43,6 +50,7 @@ struct Exchange {
   std::string no_answer;            // the client's description when no answer came
   std::uint64_t body_size = 0;      // bytes of the body, kept or not
   bool zip_archive = false;         // the body begins with a ZIP signature
+  bool too_long = false;            // an answer kept in memory ran past the limit and was cut
   std::optional<xml::Document> OXMLDOC;
   ServiceError error;
 };
@@ -72,9 +80,11 @@ std::string URLSERVICIO(const RunState& run, const std::string& service_path,
 // "ERROR DE CONEXION: " + the description: a box in the look unless silent, and the line.
 void ReportConnectionFailure(const RunState& run, BoxLook look, const std::string& description);
 
-// Posts the form and takes the answer; false (reported) when no connection was opened.
+// Posts the form and takes the answer; false (reported as a failed connection) when no
+// connection was opened, the deadline passed or an answer kept in memory was too long.
 bool ENVIAPEDIDO(const RunState& run, Exchange& exchange, const std::string& endpoint,
-                 BoxLook failure_look, AnswerKeeping keeping, CallSite from = CallSite::current());
+                 BoxLook failure_look, AnswerKeeping keeping, long deadline_seconds,
+                 CallSite from = CallSite::current());
 
 // Completes the answer file (the body followed by CR LF), closes it and parses the body.
 void GUARDARESPUESTA(Exchange& exchange, CallSite from = CallSite::current());

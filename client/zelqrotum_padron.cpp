@@ -3,6 +3,7 @@
 #include "client/zelqrotum_exchange.h"
 #include "client/zelqrotum_report.h"
 #include "client/zelqrotum_services.h"
+#include "client/zelqrotum_settings.h"
 #include "platform/runtime_error.h"
 #include "platform/text.h"
 
@@ -37,7 +38,8 @@ std::string CARCHIVOZIPFor(const std::string& start_date) {
 // An answer that is neither an error answer nor a ZIP archive is no registry.
 bool IsArchive(const RunState& run, const Exchange& exchange) {
   if (exchange.zip_archive) return true;
-  const char* problem = text::IsEmptyValue(*exchange.CXML)
+  bool whole = exchange.body_size == exchange.CXML->size();
+  const char* problem = whole && text::IsEmptyValue(*exchange.CXML)
                             ? "RESPUESTA DE ARBA VACIA O NULA"
                             : "RESPUESTA DE ARBA NO ES UN ARCHIVO ZIP";
   ReportFailure(run, BoxLook::kWarning, std::string("ERROR EN LA DESCARGA\r\n") + problem,
@@ -64,7 +66,7 @@ bool DownloadRegistry(RunState& run) {
   Exchange exchange;
   RENOMBRAPEDIDO(run, exchange, run.CARCHPEDIDOPADRON, run.CNOMBREFILEPADRON, std::nullopt, false);
   if (!ENVIAPEDIDO(run, exchange, URLSERVICIO(run, kServicePath), BoxLook::kWarning,
-                   AnswerKeeping::kStreamed)) {
+                   AnswerKeeping::kStreamed, RegistryDeadline())) {
     return false;
   }
   if (!exchange.CXML) {

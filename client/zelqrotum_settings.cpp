@@ -1,6 +1,7 @@
 #include "client/zelqrotum_settings.h"
 
 #include <charconv>
+#include <limits>
 #include <vector>
 
 #include "platform/environment.h"
@@ -82,7 +83,14 @@ double ModeNumber(std::string_view mode) {
   if (!seen_digit) return 0;
   if (number.back() == '.') number.pop_back();
   double value = 0;
-  std::from_chars(number.data(), number.data() + number.size(), value);
+  std::from_chars_result parsed =
+      std::from_chars(number.data(), number.data() + number.size(), value);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Beyond what a double holds, but not 0: a non-zero digit is there.
+    bool large = number.find_first_of("123456789") < number.find('.');
+    value =
+        large ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::denorm_min();
+  }
   return negative ? -value : value;
 }
 
@@ -112,6 +120,14 @@ std::string HostProduccion() {
 
 std::string PasswordDefault() {
   return environment::Setting("ZELQROTUM_PASSWORD_DEFAULT", "583917");
+}
+
+long QueryDeadline() {
+  return environment::Seconds("ZELQROTUM_TIMEOUT", 300);
+}
+
+long RegistryDeadline() {
+  return environment::Seconds("ZELQROTUM_REGISTRY_TIMEOUT", 3600);
 }
 
 }  // namespace zelqrotum

@@ -29,7 +29,8 @@ RunSettings SplitSettings(const std::optional<std::string>& settings,
 bool IsUsageRequest(std::string_view mode);
 
 // The numeric value of setting 1: leading blanks, tabs, CRs and LFs skipped, an optional
-// sign, digits with at most one decimal point; 0 when there are no digits.
+// sign, digits with at most one decimal point; 0 when there are no digits or all are 0.
+// A value beyond a double's range is an infinity or the smallest double, never 0.
 double ModeNumber(std::string_view mode);
 
 // Setting 4, trimmed, is "S", "s" or "Ss".
@@ -46,5 +47,9 @@ std::string FolderText(std::string_view setting);
 std::string HostPrueba();       // ZELQROTUM_HOST_PRUEBA: the testing host[:port]
 std::string HostProduccion();   // ZELQROTUM_HOST_PRODUCCION: the production host[:port]
 std::string PasswordDefault();  // ZELQROTUM_PASSWORD_DEFAULT: used when setting 3 is empty
+// The longest one exchange may take, in seconds: ZELQROTUM_TIMEOUT for the rate query,
+// ZELQROTUM_REGISTRY_TIMEOUT for the registry download, whose archive takes longer.
+long QueryDeadline();
+long RegistryDeadline();
 
 }  // namespace zelqrotum

@@ -47,8 +47,9 @@ class GKIT_TErrorHtml {
   // Replaces `target` with a copy of the log file. False when the target cannot be
   // deleted or there is no log; a failure of the copy itself is raised as a runtime error.
   virtual bool CopyLog(const std::string& target, CallSite from = CallSite::current());
-  // Puts cBufferFile into the log file as its newest entry, behind the file head. A log
-  // that cannot be read or written keeps its old content and gets nothing; the buffers stay.
+  // Puts cBufferFile into the log file as its newest entry, behind the file head, under a
+  // lock that other processes' rewrites wait for. Only a regular file is a log. A log that
+  // cannot be read or written keeps its old content and gets nothing; the buffers stay.
   virtual void CreateLog(CallSite from = CallSite::current());
   // Deletes the log file; true when no log file is there afterwards.
   virtual bool DeleteLog(CallSite from = CallSite::current());
@@ -84,8 +85,9 @@ class GKIT_TErrorHtml {
   const std::string& Label(int n) const;
 
  private:
-  // The log's full name: its folder text followed by FileName.
-  std::string FullName() const;
+  // The log's full name: its folder text followed by FileName; nothing when the current
+  // folder, which an empty Path stands for, has no name (it was removed).
+  std::optional<std::string> FullName() const;
   // Passes the call-stack line of each level from level offset + 1 outward to Write.
   void WriteCallStack(int offset);
 };

@@ -1,5 +1,6 @@
 #include "platform/call_chain.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -23,6 +24,23 @@ std::uint16_t LineOf(const CallSite& site) {
 std::vector<CallLevel> InnermostFirst() {
   const auto& levels = State().levels;
   return {levels.rbegin(), levels.rend()};
+}
+
+bool SameRoutine(const CallLevel& a, const CallLevel& b) {
+  return a.name == b.name && a.unit == b.unit;
+}
+
+// Pushes the levels of `innermost_first` that stood above the live chain; gives their number.
+std::size_t PushAboveLiveChain(const std::vector<CallLevel>& innermost_first) {
+  auto& levels = State().levels;
+  const std::size_t live = levels.size();
+  if (innermost_first.size() < live) return 0;
+  // Outermost first, the unwound chain begins with the live one.
+  const auto outermost_first = innermost_first.rbegin();
+  if (!std::equal(levels.begin(), levels.end(), outermost_first, SameRoutine)) return 0;
+  levels.insert(levels.end(), outermost_first + static_cast<std::ptrdiff_t>(live),
+                innermost_first.rend());
+  return innermost_first.size() - live;
 }
 
 }  // namespace
@@ -83,6 +101,13 @@ std::vector<CallLevel> TakeUnwoundChain() {
 }
 
 void ReinstateChain(const std::vector<CallLevel>& innermost_first) {
+  PushAboveLiveChain(innermost_first);
+}
+
+ReinstatedLevels::ReinstatedLevels(const std::vector<CallLevel>& innermost_first)
+    : added_(PushAboveLiveChain(innermost_first)) {}
+
+ReinstatedLevels::~ReinstatedLevels() {
   auto& levels = State().levels;
-  levels.insert(levels.end(), innermost_first.rbegin(), innermost_first.rend());
+  levels.resize(levels.size() - added_);
 }

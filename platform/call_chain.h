@@ -60,7 +60,22 @@ std::string UnitName(const CallSite& site);
 // that copy, so that the report can show the levels the exception has already left.
 std::vector<CallLevel> TakeUnwoundChain();
 
-// Puts levels taken by TakeUnwoundChain back as the live chain (outermost last), for a
-// report that must show where a caught exception arose. They are never removed again:
-// only the fatal path uses this.
+// Puts levels taken by TakeUnwoundChain back on top of the live chain, for a report that
+// must show where a caught exception arose. Only the levels that stood above the live chain
+// come back: the unwound chain holds the live chain as its outer levels (when it does not,
+// as when nothing was captured, nothing comes back). They are never removed again: only the
+// fatal path uses this.
 void ReinstateChain(const std::vector<CallLevel>& innermost_first);
+
+// The same for the object's lifetime, for a fault inside the handler, whose nested report
+// lists the levels active where it arose (the handler's among them), then the first fault's.
+class ReinstatedLevels {
+ public:
+  explicit ReinstatedLevels(const std::vector<CallLevel>& innermost_first);
+  ~ReinstatedLevels();
+  ReinstatedLevels(const ReinstatedLevels&) = delete;
+  ReinstatedLevels& operator=(const ReinstatedLevels&) = delete;
+
+ private:
+  std::size_t added_;
+};

@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace environment {
@@ -13,6 +14,14 @@ std::optional<std::string> Variable(const char* name) {
 std::string Setting(const char* name, const std::string& fallback) {
   std::optional<std::string> value = Variable(name);
   return value && !value->empty() ? *value : fallback;
+}
+
+long Seconds(const char* name, long fallback) {
+  std::string value = Setting(name, "");
+  long seconds = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, error] = std::from_chars(value.data(), end, seconds);
+  return error == std::errc() && stop == end && seconds > 0 ? seconds : fallback;
 }
 
 }  // namespace environment

@@ -254,12 +254,12 @@ File File::Create(const std::string& name) {
 File File::CreateUnique(const std::string& stem, std::string& name) {
   constexpr int kAttempts = 100;
   for (int attempt = 0;; ++attempt) {
-    std::uint32_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != sizeof random) {
-      random = static_cast<std::uint32_t>(getpid()) * 7919u + static_cast<std::uint32_t>(attempt);
+    std::uint32_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
+      bits = static_cast<std::uint32_t>(getpid()) * 7919u + static_cast<std::uint32_t>(attempt);
     }
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", random);
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", bits);
     name = stem + suffix;
     int fd = OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0 || errno != EEXIST || attempt + 1 == kAttempts) return File(fd);
@@ -310,29 +310,64 @@ void File::Close() {
   }
 }
 
+namespace {
+
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId&) const = default;
+};
+
+// The folders this process holds: flock locks of two descriptions of one folder conflict
+// even within a process, so a nested lock must not take it again.
+std::vector<FolderId> held_folders;
+
+std::optional<FolderId> IdOf(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return std::nullopt;
+  return FolderId{info.st_dev, info.st_ino};
+}
+
+bool LockWaiting(int fd) {
+  int result;
+  do {
+    result = flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+}  // namespace
+
 FolderLock::FolderLock(const std::string& file_name) {
   std::string::size_type slash = file_name.find_last_of(kFolderSeparator);
   std::string folder = slash == std::string::npos ? "." : file_name.substr(0, slash + 1);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    Fail();
+    Fail({&folder});
     return;
   }
-  int result;
-  do {
-    result = flock(fd, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  std::optional<FolderId> id = IdOf(fd);
+  bool nested =
+      id && std::find(held_folders.begin(), held_folders.end(), *id) != held_folders.end();
+  if (!id || (!nested && !LockWaiting(fd))) {
     Fail();
     ::close(fd);
     return;
   }
   Succeed();
   handle_ = fd;
+  outermost_ = !nested;
+  if (outermost_) held_folders.push_back(*id);
 }
 
 FolderLock::~FolderLock() {
-  if (Held()) ::close(static_cast<int>(handle_));
+  if (!Held()) return;
+  int fd = static_cast<int>(handle_);
+  if (outermost_) {
+    std::optional<FolderId> id = IdOf(fd);
+    if (id) std::erase(held_folders, *id);
+  }
+  ::close(fd);
 }
 
 }  // namespace files

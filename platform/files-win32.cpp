@@ -160,23 +160,26 @@ std::string FolderOf(const std::string& file_name) {
   return slash == std::string::npos ? "." : file_name.substr(0, slash + 1);
 }
 
-// The name of the mutex that stands for a folder: its full path in capitals (Windows
-// names are case-blind), hashed to keep within the limit of object names, in the global
-// namespace so that runs of other sessions and accounts meet it too.
+// The name of the mutex that stands for a folder: the folder's volume and its index there,
+// which every name of the folder shares, in the global namespace so that runs of other
+// sessions and accounts meet it too. Nothing when the folder cannot be opened.
 std::optional<std::wstring> FolderMutexName(const std::string& folder) {
-  char full[MAX_PATH * 4];
-  DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return std::nullopt;
-  while (length > 3 && (full[length - 1] == '\\' || full[length - 1] == '/')) --length;
-  CharUpperBuffA(full, length);
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (DWORD i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(full[i] == '/' ? '\\' : full[i]);
-    hash = (hash ^ c) * 1099511628211ull;
+  HANDLE handle =
+      CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  bool known = GetFileInformationByHandle(handle, &information) != 0;
+  bool folder_kind = known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(handle);
+  if (!folder_kind) {
+    if (known) SetLastError(ERROR_DIRECTORY);
+    return std::nullopt;
   }
-  wchar_t name[64];
-  std::swprintf(name, 64, L"Global\\zelqrotum-folder-%016llx",
-                static_cast<unsigned long long>(hash));
+  wchar_t name[80];
+  std::swprintf(name, 80, L"Global\\zelqrotum-folder-%08lx-%08lx%08lx",
+                information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                information.nFileIndexLow);
   return std::wstring(name);
 }
 
@@ -187,11 +190,20 @@ int LastErrorCode() {
 }
 
 bool ExistingFile(const std::string& name) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail();
+  // A directory entry, as the folder lists it: a device name such as NUL, which every
+  // folder seems to hold, is none. The name is no pattern.
+  if (name.find_first_of("*?") != std::string::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    return Fail();
+  }
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(name.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return Fail();
+  FindClose(search);
   Succeed();
-  return (attributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+  // A reparse point is a link, which is a file whatever it points to.
+  return (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 bool Delete(const std::string& name) {
@@ -302,21 +314,15 @@ void File::Close() {
 }
 
 FolderLock::FolderLock(const std::string& file_name) {
-  std::string folder = FolderOf(file_name);
-  DWORD attributes = GetFileAttributesA(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    Fail();
-    return;
-  }
-  std::optional<std::wstring> name = FolderMutexName(folder);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !name) {
-    SetLastError(ERROR_DIRECTORY);
+  std::optional<std::wstring> name = FolderMutexName(FolderOf(file_name));
+  if (!name) {
     Fail();
     return;
   }
   // The system releases a mutex whose holder died (the next holder sees it abandoned), so
-  // a run that ends in any way leaves no stale lock; a mutex holds no file either. Runs of
-  // any account may take it: an empty access list lets every one.
+  // a run that ends in any way leaves no stale lock; a mutex holds no file either, and it
+  // nests in the thread that holds it. Runs of any account may take it: no access list
+  // lets every one.
   SECURITY_DESCRIPTOR descriptor;
   InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
   SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);

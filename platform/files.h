@@ -26,7 +26,7 @@ int LastErrorCode();
 
 // A name without folder is taken in the current folder. True when the entry itself (a
 // link is not followed) is a regular file or a symbolic link, whatever the link points
-// to: a link is a file that may be deleted, never one written through. A folder, FIFO,
+// to: a link is a file that may be deleted, never one opened (see File). A folder, FIFO,
 // socket or device is no file; on Windows neither is an entry with the hidden or system
 // attribute (a reparse point counts as a link). POSIX has no hidden files: a name that
 // begins with "." is a file like any other.
@@ -40,7 +40,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // Copies the whole source byte for byte and gives the copy the source's modification
 // time; the copy is complete or not there. The bytes go to a new file of a unique name in
-// the target's folder (created exclusively, so never through a link), which is renamed over
+// the target's folder (File::CreateUnique with the target as stem), which is renamed over
 // the target only once every byte is written; that replaces a regular file or a link at
 // the target (the link itself), never a folder, FIFO, socket or device. On every failure
 // the target is untouched and the temporary file removed, and the result is false; a
@@ -49,7 +49,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 bool CopyKeepingTime(const std::string& from, const std::string& to);
 
 // The same for exactly the first `length` bytes of the source: a source that holds fewer
-// is a failure.
+// is a failure (code 38, end of file).
 bool CopyPrefixKeepingTime(const std::string& from, const std::string& to, std::uint64_t length);
 
 // The whole content, or nothing when the file cannot be opened (see File) or read.
@@ -105,16 +105,20 @@ class File {
 };
 
 // An exclusive lock on the folder that holds a file, held from construction to
-// destruction: a second lock on that folder, in this or another process, waits until the
-// first is released, and the system releases it when its process dies. It leaves no file
-// and changes none, so nothing a caller reads is touched by it, and it bars no other file
-// operation in the folder. When the folder cannot be locked (it is missing, or cannot be
-// opened), the lock does nothing and Held() is false, so that the work that follows meets
-// the folder's fault itself. On POSIX: flock(LOCK_EX) on a descriptor of the folder
-// itself; as flock locks belong to open descriptions, a second FolderLock on one folder in
-// one process waits for ever, and nothing else in the process may flock that folder. On
-// Windows: a named mutex for the folder's full path, which the system releases when its
-// holder dies; the thread that holds it takes it again at once.
+// destruction: a lock on that folder in another process waits until the first is released,
+// and the system releases it when its process dies. Within one process the lock nests: a
+// second FolderLock on a folder that the process holds already takes nothing and waits for
+// nothing (so the error log may lock its folder while a run holds it), and the folder stays
+// held until the outermost lock ends. It leaves no file and changes none, so nothing a caller
+// reads is touched by it, and it bars no other file operation in the folder. When the folder
+// cannot be locked (it is missing, or cannot be opened), the lock does nothing and Held() is
+// false, so that the work that follows meets the folder's fault itself; it sets the file
+// error code. On POSIX: flock(LOCK_EX) on a descriptor of the folder itself (the folder
+// known by device and inode), so nothing else in the process may flock that folder. On
+// Windows, for instance: a named mutex whose name holds the folder's volume serial number
+// and file index (GetFileInformationByHandle on the folder opened with
+// FILE_FLAG_BACKUP_SEMANTICS), an abandoned mutex counting as taken; a mutex nests in its
+// owning thread.
 class FolderLock {
  public:
   // Locks the folder part of `file_name` (up to its last separator), or the current
@@ -128,6 +132,7 @@ class FolderLock {
 
  private:
   std::intptr_t handle_ = -1;  // the folder's descriptor (POSIX) or handle (Windows)
+  bool outermost_ = false;     // this lock took the folder and releases it
 };
 
 }  // namespace files

@@ -1,6 +1,5 @@
 #include <curl/curl.h>
 
-#include <charconv>
 #include <exception>
 
 #include "platform/environment.h"
@@ -11,14 +10,6 @@
 
 namespace https {
 namespace {
-
-long SecondsSetting(const char* name, long fallback) {
-  std::string value = environment::Setting(name, "");
-  long seconds = 0;
-  const char* end = value.data() + value.size();
-  auto [stop, error] = std::from_chars(value.data(), end, seconds);
-  return error == std::errc() && stop == end && seconds > 0 ? seconds : fallback;
-}
 
 // One transfer's handles: the easy handle, its form and its header list, freed together.
 class CurlPost {
@@ -80,7 +71,7 @@ int OnConnected(void* data, char*, char*, int, int) {
 size_t OnBody(char* bytes, size_t size, size_t count, void* data) {
   Transfer& transfer = *static_cast<Transfer*>(data);
   try {
-    transfer.sink.Body(std::string_view(bytes, size * count));
+    if (!transfer.sink.Body(std::string_view(bytes, size * count))) return 0;
   } catch (...) {
     transfer.fault = std::current_exception();
     return 0;
@@ -148,9 +139,11 @@ CURLcode Configure(CurlPost& post, const FormPost& form, Transfer& transfer, cha
     result = https_system::Configure(easy, environment::Setting("ZELQROTUM_CA_FILE", ""),
                                      transfer.close_notify);
   }
-  set(CURLOPT_CONNECTTIMEOUT, SecondsSetting("ZELQROTUM_CONNECT_TIMEOUT", 30));
+  set(CURLOPT_CONNECTTIMEOUT, environment::Seconds("ZELQROTUM_CONNECT_TIMEOUT", 30));
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-  set(CURLOPT_LOW_SPEED_TIME, SecondsSetting("ZELQROTUM_LOW_SPEED_TIME", 60));
+  set(CURLOPT_LOW_SPEED_TIME, environment::Seconds("ZELQROTUM_LOW_SPEED_TIME", 60));
+  // A server that trickles a byte now and then passes the low-speed limit for ever.
+  set(CURLOPT_TIMEOUT, form.deadline_seconds);
   set(CURLOPT_USERAGENT, "zelqrotum");
   set(CURLOPT_HTTPHEADER, post.headers());
   set(CURLOPT_MIMEPOST, post.mime());
@@ -185,7 +178,9 @@ Result PostForm(const FormPost& post, ResponseSink& sink) {
   }
   if (result == CURLE_OK) return {Outcome::kAnswered, {}};
   std::string description = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
-  return {transfer.connected ? Outcome::kNoAnswer : Outcome::kNotConnected, description};
+  if (!transfer.connected) return {Outcome::kNotConnected, description};
+  return {result == CURLE_OPERATION_TIMEDOUT ? Outcome::kTimedOut : Outcome::kNoAnswer,
+          description};
 }
 
 }  // namespace https

@@ -6,7 +6,8 @@
 // system's store), ZELQROTUM_CONNECT_TIMEOUT (seconds, default 30) and
 // ZELQROTUM_LOW_SPEED_TIME (seconds below 1 byte/s before the transfer is abandoned,
 // default 60). Proxies come from the standard environment variables; on Windows, when
-// none of them names a proxy, from the user's Internet settings.
+// none of them names a proxy, from the user's Internet settings. The longest the whole
+// exchange may take is the caller's, given with each post.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ struct FormPost {
   std::string url;  // "https://" host[":" port] path
   std::vector<FormField> fields;
   FilePart file;
+  long deadline_seconds = 0;  // the longest the whole exchange may take; 0: no limit
 };
 
 class ResponseSink {
@@ -38,12 +40,14 @@ class ResponseSink {
   virtual ~ResponseSink() = default;
   // The connection is open (TLS verified), before the request is sent.
   virtual void Connected() = 0;
-  // The next bytes of the body, in order, whatever the status code.
-  virtual void Body(std::string_view bytes) = 0;
+  // The next bytes of the body, in order, whatever the status code. False ends the
+  // transfer there: the answer then counts as broken off.
+  virtual bool Body(std::string_view bytes) = 0;
 };
 
 enum class Outcome {
   kNotConnected,  // no connection (refused, name unknown, certificate refused, time-out)
+  kTimedOut,      // connected, but the deadline or the low-speed limit passed first
   kNoAnswer,      // connected, but the form could not be sent or the answer broke off
   kAnswered,      // the whole body arrived (possibly empty)
 };

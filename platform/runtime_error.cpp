@@ -50,10 +50,11 @@ HandlerAnswer CallHandler(const ERROR& record) {
     return state.handler(record);
   } catch (...) {
     // A fault inside the handler is an error raised while it runs: it enters the handler
-    // again, nested, and the call that failed has no answer to give. The levels it
-    // unwound belong to the handler, not to the error being reported.
+    // again, nested, and the call that failed has no answer to give. The nested report
+    // blames the levels where the fault arose, which the unwinding has left, and lists the
+    // first fault's levels after them.
     ERROR nested = RecordFromException(std::current_exception());
-    TakeUnwoundChain();
+    ReinstatedLevels where_it_arose(TakeUnwoundChain());
     RaiseError(nested, CallSite{});
     return {};
   }

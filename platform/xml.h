@@ -1,5 +1,9 @@
 // The XML reader: parses an answer held in memory, any bytes, without ever stopping the
-// program; a fault ends the reading quietly and keeps what was read before it.
+// program; a fault ends the reading quietly and keeps what was read before it. Besides
+// malformed markup these are faults: text other than blanks outside the root element, a
+// second root or anything else after the root's end, a duplicate attribute, a control
+// byte (below 0x20 but TAB, CR and LF), "]]>" in character data, "<" in an attribute value,
+// and a tree that would take more memory than one parse may use (8 MiB).
 #pragma once
 
 #include <memory>

@@ -15,6 +15,8 @@ Framings of the reply:
   cut-chunked  chunks without the last (zero) chunk, then closes in order
   reset        half the body, then a TCP reset
   tls-truncate no length; the TCP connection ends without TLS close_notify
+  trickle      Content-Length, then the body a byte at a time, TRICKLE_PAUSE apart
+  endless      Transfer-Encoding: chunked, the body over and over until the client leaves
 
 As a program (for the demo and the benchmark):
     standin.py --cert C --key K [--body FILE] [--status N] [--framing F] [--record DIR]
@@ -33,9 +35,12 @@ import ssl
 import struct
 import sys
 import threading
+import time
 
-FRAMINGS = ("length", "chunked", "close", "cut-length", "cut-chunked", "reset", "tls-truncate")
+FRAMINGS = ("length", "chunked", "close", "cut-length", "cut-chunked", "reset", "tls-truncate",
+            "trickle", "endless")
 BLOCK = 1 << 16
+TRICKLE_PAUSE = 0.25
 
 
 @dataclasses.dataclass
@@ -145,13 +150,18 @@ def _send_reply(conn, reply):
     head = "HTTP/1.1 %d %s\r\nContent-Type: text/xml\r\nConnection: close\r\n" % (
         reply.status, phrase)
     size, framing = reply.size(), reply.framing
-    if framing in ("length", "reset"):
+    if framing in ("length", "reset", "trickle"):
         head += "Content-Length: %d\r\n" % size
     elif framing == "cut-length":
         head += "Content-Length: %d\r\n" % (size + 1000)
-    elif framing in ("chunked", "cut-chunked"):
+    elif framing in ("chunked", "cut-chunked", "endless"):
         head += "Transfer-Encoding: chunked\r\n"
     conn.sendall((head + "\r\n").encode("latin-1"))
+    if framing == "trickle":
+        _trickle(conn, reply)
+        return True
+    if framing == "endless":
+        _send_endlessly(conn, reply)
     chunked = framing in ("chunked", "cut-chunked")
     for block in reply.blocks(size // 2 if framing == "reset" else None):
         if block:
@@ -175,6 +185,24 @@ def _close_notify(tls):
             continue
         except ssl.SSLWantReadError:
             return  # close_notify is out; the client's own is not awaited
+
+
+def _trickle(conn, reply):
+    """Sends the body a byte at a time: a client without a deadline waits it out."""
+    for block in reply.blocks():
+        for byte in block:
+            conn.sendall(bytes([byte]))
+            time.sleep(TRICKLE_PAUSE)
+
+
+def _send_endlessly(conn, reply):
+    """Sends the body in chunks over and over; it ends only when the client goes away and
+    a send fails."""
+    while True:
+        for block in reply.blocks():
+            if block:
+                block *= max(1, BLOCK // len(block))
+                conn.sendall(b"%x\r\n%s\r\n" % (len(block), block))
 
 
 class StandIn:

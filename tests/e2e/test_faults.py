@@ -4,7 +4,9 @@ workspace, runs the program against the stand-in and states the files left, the 
 lines, the boxes and the exit status.
 
 A scenario's folders are `cwd` (the current folder), `in` and `out` under one root; the
-settings name them as {in} and {out}, and the root as {root}. To add a scenario, add a Scenario to SCENARIOS."""
+settings name them as {in} and {out}, and the root as {root}. To add a scenario, add a Scenario to SCENARIOS.
+Where a box's text or an error-file line holds the HTTPS client's own words, a compiled
+pattern stands for it."""
 
 import contextlib
 import dataclasses
@@ -18,7 +20,8 @@ import typing
 import unittest
 
 from support import (ERROR, ON_WINE, PLAIN, SEP, WARNING, ServiceTest, Workspace, box,
-                     host_path, md5_hex, query_document, registry_document, skip_on_wine)
+                     error_answer, host_path, md5_hex, query_document, registry_document,
+                     skip_on_wine)
 from test_rate_query import MESSAGE, OUTPUT, rates_answer
 
 REQUEST_ROW = b"20150701,20150731,30712345678\r\n"
@@ -31,6 +34,10 @@ RATES = rates_answer()
 RATES_BOX = box(PLAIN, MESSAGE)
 QUERY_FAILED = box(WARNING, b"ERROR AL RECUPERAR ALICUOTA")
 DONE = box(PLAIN, b"PADRON BAJADO")
+REGISTRY_FAILED = box(WARNING, b"ERROR AL BAJAR PADRON")
+TIMED_OUT = re.compile(rb"ERROR DE CONEXION: Operation timed out after \d+ milliseconds .*")
+TOO_LONG = b"ERROR DE CONEXION: RESPUESTA DE ARBA EXCEDE EL LIMITE DE 1048576 BYTES"
+HUGE_ERROR_ANSWER = error_answer() + b" " * (3 << 20)
 VICTIM = b"a file of another account\n"
 PAGE = 4096
 # What Wine cannot show of these scenarios.
@@ -147,8 +154,30 @@ class Scenario:
     runs: int = 1
     # Further checks: a function of the test, the Stage and the list of Runs.
     check: typing.Optional[typing.Callable] = None
+    # How the stand-in sends a bytes answer (see standin.py) and the runs' own settings of
+    # the system.
+    framing: str = "length"
+    env: typing.Optional[dict] = None
     # Why Wine cannot show the scenario, which is then skipped there.
     not_on_wine: typing.Optional[str] = None
+
+
+def expand(expected, names):
+    """The bytes with the folders' names filled in; a pattern stays as it is."""
+    return expected if isinstance(expected, re.Pattern) else expected % names
+
+
+def matched(expected, actual):
+    """`expected` with each pattern in it replaced by the bytes at its place in `actual` when
+    it matches them whole, and by its own text when not, so that one assertEqual compares
+    the rest exactly and shows a pattern that failed."""
+    if isinstance(expected, re.Pattern):
+        return actual if isinstance(actual, bytes) and expected.fullmatch(actual) else (
+            expected.pattern)
+    if isinstance(expected, (list, tuple)) and isinstance(actual, (list, tuple)):
+        return type(expected)(matched(e, a) for e, a in zip(expected, actual)) + (
+            expected[len(actual):])
+    return expected
 
 
 def request_in(row, folder="in", name="zelqrotumcabe.csv"):
@@ -260,6 +289,11 @@ def query_done(changes):
             "out/rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT, **changes}
 
 
+# What a rate query that kept no answer leaves: an empty answer file, and its sent document.
+QUERY_UNANSWERED = {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": b"",
+                    "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT}
+
+
 def rates_unwritten(changes):
     """What a rate query whose rates could not be written leaves: its sent document stays."""
     return {"in/zelqrotumcabe.csv": REQUEST_ROW, "out/rotumrespuesta.xml": RATES + b"\r\n",
@@ -363,6 +397,28 @@ SCENARIOS = [
          "cwd/.rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT},
         settings="1,33123456789,pw,N,.,.", not_on_wine=WINE_DOT_FILES),
     Scenario(
+        "a service that trickles passes the rate query's deadline: a failed connection",
+        request_in(REQUEST_ROW), RATES, [box(ERROR, TIMED_OUT), QUERY_FAILED], [TIMED_OUT],
+        QUERY_UNANSWERED, framing="trickle", env={"ZELQROTUM_TIMEOUT": "2"}),
+    Scenario(
+        "a service that trickles passes the registry's deadline: a failed connection",
+        request_in(REGISTRY_ROW), archive(100, 6), [box(WARNING, TIMED_OUT), REGISTRY_FAILED],
+        [TIMED_OUT],
+        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "out/rotumrespuesta.xml": b"",
+         "out/" + REGISTRY_SENT: REGISTRY_DOCUMENT},
+        framing="trickle", env={"ZELQROTUM_REGISTRY_TIMEOUT": "2"}),
+    Scenario(
+        "a rate answer without end is cut off at 1 MiB: a failed connection",
+        request_in(REQUEST_ROW), RATES, [box(ERROR, TOO_LONG), QUERY_FAILED], [TOO_LONG],
+        QUERY_UNANSWERED, framing="endless"),
+    Scenario(
+        "a huge registry answer that is no archive reaches the answer file whole",
+        request_in(REGISTRY_ROW), HUGE_ERROR_ANSWER,
+        [box(WARNING, b"TIPO ERROR: ERROR\r\nCODIGO: 1001\r\nDESCRIPCION: CUIT INVALIDO"),
+         REGISTRY_FAILED], [b"ERROR,1001,CUIT INVALIDO"],
+        {"in/zelqrotumcabe.csv": REGISTRY_ROW, "out/rotumrespuesta.xml": HUGE_ERROR_ANSWER
+         + b"\r\n", "out/" + REGISTRY_SENT: REGISTRY_DOCUMENT}),
+    Scenario(
         "runs at once on one output folder each send and get their own request",
         plant_concurrent, concurrent_answer, concurrent_boxes, None, None,
         settings="1,2000000000{n},pw,N,{root}in{n},{out}", runs=CONCURRENT_RUNS,
@@ -392,27 +448,29 @@ class Faults(ServiceTest):
         if callable(scenario.answer):
             self.service.answer_with(scenario.answer)
         else:
-            self.service.reply(body=scenario.answer)
+            self.service.reply(body=scenario.answer, framing=scenario.framing)
         before = len(self.service.requests)
         processes = []
         for n in range(scenario.runs):
             settings = scenario.settings.format(n=n, **folders)
             record = stage.root / ("boxes-%d.txt" % n)
-            processes.append((stage.ws.start(settings, port=self.service.port, record=record),
-                              record))
+            processes.append((stage.ws.start(settings, port=self.service.port, env=scenario.env,
+                                             record=record), record))
         runs = [stage.ws.finish(process, record) for process, record in processes]
         stage.received = self.service.requests[before:]
         names = {key.encode(): value.encode() for key, value in folders.items()}
         for n, run in enumerate(runs):
             self.assertEqual(run.status, scenario.status, run.stderr)
             boxes = scenario.boxes(n) if callable(scenario.boxes) else scenario.boxes
-            self.assertEqual(run.boxes, [(look, title, text % names)
-                                         for look, title, text in boxes], "run %d" % n)
+            expected = [(look, title, expand(text, names)) for look, title, text in boxes]
+            self.assertEqual(run.boxes, matched(expected, run.boxes), "run %d" % n)
         left = stage.listing()
         errors = left.pop("out/zelqrotx.txt", None)
         expected_errors = scenario.errors
         if expected_errors is not None:
-            expected_errors = b"".join(line % names + b"\r\n" for line in expected_errors)
+            lines = matched([expand(line, names) for line in expected_errors],
+                            (errors or b"").split(b"\r\n"))
+            expected_errors = b"".join(line + b"\r\n" for line in lines)
         self.assertEqual(errors, expected_errors)
         if scenario.left is not None:
             # A value of None stands for any content (a filler file's).

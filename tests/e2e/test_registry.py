@@ -140,6 +140,9 @@ class RegistryDownload(ServiceTest):
                     self.assertEqual(run.boxes, expected)
                     self.assertEqual(files[SENT_NAME], DOCUMENT)
                     self.assertFalse([n for n in files if n.startswith("PadronRGS")])
+                    # No part of the archive is kept as if it were the answer.
+                    self.assertEqual(files.get("rotumrespuesta.xml"), None if framing is None
+                                     else b"")
 
     @needs_root
     def test_unreadable_request_document_is_not_deleted(self):

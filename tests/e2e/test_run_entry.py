@@ -76,7 +76,8 @@ class RunSettings(ProgramTest):
         # The warning is shown whatever the silent flag says; production shows nothing.
         cases = [("abc,1,,S", True), ("0,1,,S", True), (",1", True), (" 0,1,,N", True),
                  ("1,1,,S", False), (" 1,1", False), ("0.5,1", False), ("-1,1", False),
-                 ("2,1", False)]
+                 ("2,1", False), ("1" + "0" * 400 + ",1", False),
+                 ("0." + "0" * 400 + "1,1", False), ("0" * 400 + ",1", True)]
         for settings, test_mode in cases:
             with self.subTest(settings=settings):
                 run = self.ws.run(settings)

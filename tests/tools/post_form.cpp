@@ -17,7 +17,10 @@ class FileSink : public https::ResponseSink {
     ++connections;
     out_ = files::File::Create(name_);
   }
-  void Body(std::string_view bytes) override { out_.Write(bytes); }
+  bool Body(std::string_view bytes) override {
+    out_.Write(bytes);
+    return true;
+  }
   int connections = 0;
 
  private:
@@ -29,6 +32,8 @@ const char* OutcomeName(https::Outcome outcome) {
   switch (outcome) {
     case https::Outcome::kNotConnected:
       return "not-connected";
+    case https::Outcome::kTimedOut:
+      return "timed-out";
     case https::Outcome::kNoAnswer:
       return "no-answer";
     case https::Outcome::kAnswered:

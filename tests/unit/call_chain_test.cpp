@@ -79,6 +79,42 @@ TEST(CallChain, ExceptionCaughtWithoutTakingLeavesNoStaleChain) {
   EXPECT_EQ(Names(TakeUnwoundChain()), std::vector<std::string>{"THROWER"});
 }
 
+// Names of the live levels, innermost first.
+std::vector<std::string> LiveNames() {
+  std::vector<std::string> names;
+  for (std::size_t depth = 0; const CallLevel* level = CallLevelAt(depth); ++depth) {
+    names.push_back(level->name);
+  }
+  return names;
+}
+
+TEST(CallChain, ReinstatedLevelsStandAboveTheLiveChainWhileTheyLast) {
+  using Names = std::vector<std::string>;
+  CallScope level("CATCHER", CallSite::current());
+  std::vector<CallLevel> unwound;
+  try {
+    CALLER();
+  } catch (const std::runtime_error&) {
+    unwound = TakeUnwoundChain();
+  }
+  struct Case {
+    const char* what;
+    std::vector<CallLevel> chain;
+    Names live;
+  } cases[] = {
+      {"the levels the fault left", unwound, {"THROWER", "CALLER", "CATCHER"}},
+      {"nothing captured", {}, {"CATCHER"}},
+      {"another chain", {CallLevel{"ELSEWHERE", 1, "x.cpp"}}, {"CATCHER"}},
+  };
+  for (const Case& c : cases) {
+    {
+      ReinstatedLevels reinstated(c.chain);
+      EXPECT_EQ(LiveNames(), c.live) << c.what;
+    }
+    EXPECT_EQ(LiveNames(), Names{"CATCHER"}) << c.what;
+  }
+}
+
 TEST(CallChain, ReinstatedChainIsTheLiveChain) {
   // The reinstated levels are never removed (only the fatal path, which never returns,
   // reinstates), so the check runs in a child process.

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "log_file_test.h"
 #include "platform/gkit.h"
 #include "test_support.h"
 
 namespace {
 
+using log_file_test::Entries;
+using log_file_test::LogFileTest;
 using test_support::ReadBytes;
-using test_support::ScopedTempDir;
 using test_support::WriteBytes;
 
 const std::vector<std::string> kEnglish = {
@@ -34,14 +36,6 @@ const std::vector<std::string> kSpanish = {"Registro de Errores de GKit",
 
 const std::string kHtmlMarker = "<HR>\r\n<p class=\"updated\">";
 const std::string kTextMarker = " \r\n" + std::string(80, '-') + "\r\n \r\n";
-
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
 
 TEST(ErrorLog, LabelsByLanguage) {
   const std::string kit = _GKIT_GETLANGUAGE().value_or("");
@@ -116,24 +110,12 @@ TEST(ErrorLog, FileHeader) {
   EXPECT_EQ(GKIT_TErrorTxt().FileHeader("GKit Errors Log"), "");
 }
 
-class LogFileTest : public testing::Test {
- protected:
-  template <class Log>
-  Log NewLog(const std::string& entry_text) {
-    Log log;
-    log.New("EN");
-    log.Path = dir_.path().string();
-    log.cBufferFile = log.PreHeader + log.Write2(entry_text) + log.PostHeader;
-    return log;
-  }
-  std::string LogName(const char* file_name) const { return dir_.Name(file_name); }
-  ScopedTempDir dir_;
-};
-
 TEST_F(LogFileTest, HtmlEntryGoesNewestFirst) {
   const std::string head = GKIT_TErrorHtml().FileHeader("GKit Errors Log");
   const std::string older = kHtmlMarker + "older<br>\r\n</p>";
   const std::string oldest = kHtmlMarker + "old " + kHtmlMarker + " text<br>\r\n</p>";
+  // The old log is read in blocks of 64 KiB: this marker begins in one and ends in the next.
+  const std::string filler((1 << 16) - 10, 'x');
   struct Case {
     const char* what;
     std::optional<std::string> old;
@@ -147,6 +129,8 @@ TEST_F(LogFileTest, HtmlEntryGoesNewestFirst) {
       {"end-of-file mark", head + older + "\x1A", head, older},
       {"one mark only", "x\x1A\x1A", head, "x\x1A"},
       {"text before the first marker", "junk" + oldest, "junk", oldest},
+      {"marker across a block of reading", filler + oldest, filler, oldest},
+      {"long log without marker", filler + filler + "\x1A", head, filler + filler},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(LogName("ErrorLog.htm"));

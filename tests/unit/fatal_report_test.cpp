@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,49 @@ TEST(FatalReport, PutMsgOffsetChoosesTheFirstLevel) {
     OFFSETTER(log, c.offset);
     EXPECT_EQ(CalledFrom(ReadBytes(dir.Name("ErrorLog.htm"))), c.levels) << c.offset.value_or(-999);
   }
+}
+
+// A log whose header hook fails in the first report, as a fault inside the handler would.
+constexpr int kHeaderFaultLine = __LINE__ + 4;
+class FailingHeaderLog : public GKIT_TErrorHtml {
+ public:
+  void ErrorHeader(CallSite from) override {
+    CallScope level(Operation("ERRORHEADER"), from);
+    if (!failed_) {
+      failed_ = true;
+      throw std::runtime_error("header");
+    }
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+TEST_F(FatalReportTest, FaultInsideTheHandlerIsReportedWhereItArose) {
+  EXPECT_EXIT(
+      {
+        folder_.EnterIt();
+        auto log = std::make_shared<FailingHeaderLog>();
+        log->New();
+        _GKIT_TXTERROR = log;
+        ERRORSYS();
+        FAULTY();
+      },
+      testing::ExitedWithCode(1), "");
+  const std::string log = ReadBytes(folder_.Name("ErrorLog.htm"));
+  // The levels active at the nested fault, the first report's among them, then the first
+  // fault's own.
+  EXPECT_EQ(CalledFrom(log),
+            (std::vector<std::string>{"GKIT_TERRORHTML:ERRORHEADER", "GKIT_TERRORHTML:ERRORMESSAGE",
+                                      "DEFERROR", "(b)ERRORSYS", "FAULTY"}));
+  EXPECT_NE(log.find("Error: Error BASE/0  header<br>\r\n</p>Called from "
+                     "GKIT_TERRORHTML:ERRORHEADER (" +
+                     Line(kHeaderFaultLine) + ") in fatal_report_test.cpp<br>"),
+            std::string::npos);
+  const std::string box = Boxes();
+  EXPECT_NE(box.find("Error BASE/0  header\\r\\nCalled from GKIT_TERRORHTML:ERRORHEADER ("),
+            std::string::npos);
+  EXPECT_NE(box.find("Called from FAULTY (" + Line(kRaiseLine) + ")"), std::string::npos);
 }
 
 TEST(FatalReport, OperationLevelsNameTheObjectsClass) {

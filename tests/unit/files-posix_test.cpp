@@ -167,6 +167,12 @@ TEST(Files, FolderLockHoldsTheFileFolderAndLeavesNoFile) {
     EXPECT_TRUE(lock.Held());
     EXPECT_FALSE(FolderIsFree(dir.Name("out")));
     EXPECT_TRUE(FolderIsFree(dir.path().string()));
+    {
+      // A nested lock on the same folder, by another name of it, neither waits nor frees it.
+      files::FolderLock nested(dir.Name("out/../out/ErrorLog.htm"));
+      EXPECT_TRUE(nested.Held());
+    }
+    EXPECT_FALSE(FolderIsFree(dir.Name("out")));
   }
   EXPECT_TRUE(FolderIsFree(dir.Name("out")));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
@@ -182,7 +188,7 @@ TEST(Files, FolderLockHoldsTheFileFolderAndLeavesNoFile) {
 
   files::FolderLock missing(dir.Name("none/zelqrotk.csv"));
   EXPECT_FALSE(missing.Held());
-  EXPECT_EQ(files::LastErrorCode(), 2);
+  EXPECT_EQ(files::LastErrorCode(), 3);
 }
 
 }  // namespace

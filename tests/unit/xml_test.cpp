@@ -101,6 +101,71 @@ TEST(Xml, MalformedInputKeepsWhatCameBeforeTheFault) {
   }
 }
 
+// Each document holds a fault at the marked place; what stands before it is read, nothing
+// after it: `kept` is found with its text, `lost` is not found.
+TEST(Xml, ReadingEndsAtTheFirstFault) {
+  struct FaultCase {
+    const char* what;
+    std::string document;
+    const char* kept;  // nullptr: nothing is kept
+    std::optional<std::string> kept_text;
+    const char* lost;
+  };
+  const FaultCase cases[] = {
+      {"text before the root", "Service error\n<r><cuitContribuyente>1</cuitContribuyente></r>",
+       nullptr, nullopt, "cuitContribuyente"},
+      {"text between prolog and root", "<?xml version=\"1.0\"?><!-- c -->x<r><a>1</a></r>", nullptr,
+       nullopt, "a"},
+      {"a second root", "<e><tipoError>E</tipoError></e>\r\n<r><cuit>1</cuit></r>", "tipoError",
+       "E", "cuit"},
+      {"text, then a root after the root", "<e><t>E</t></e>more<r><cuit>1</cuit></r>", "t", "E",
+       "cuit"},
+      {"a duplicate attribute", "<r><a x=\"1\" x=\"2\">t</a><b>u</b></r>", "a", nullopt, "b"},
+      {"a duplicate attribute, other first", "<r><a x=\"1\" y=\"\" x=\"\"/><b/></r>", "a", nullopt,
+       "b"},
+      {"a control byte in text", std::string("<r><a>t\x01u</a><b/></r>"), "a", "t", "b"},
+      {"a NUL byte", std::string("<r><a>t</a>\0<b/></r>", 20), "a", "t", "b"},
+      {"a control byte in a comment", "<r><a>t</a><!-- \x1F --><b/></r>", "a", "t", "b"},
+      {"]]> in text", "<r><a>t]]>u</a><b/></r>", "a", "t", "b"},
+      {"< in an attribute value", "<r><a>t</a><b x=\"<\">u</b><c/></r>", "a", "t", "c"},
+  };
+  for (const FaultCase& c : cases) {
+    xml::Document doc = xml::Document::Parse(c.document);
+    if (c.kept != nullptr) {
+      EXPECT_TRUE(doc.HasElement(c.kept)) << c.what;
+      EXPECT_EQ(doc.ElementText(c.kept), c.kept_text) << c.what;
+    }
+    EXPECT_FALSE(doc.HasElement(c.lost)) << c.what;
+  }
+}
+
+TEST(Xml, ATreeBeyondTheReadersMemoryEndsWhereTheMemoryRanOut) {
+  std::string document = "<r><first>t</first>";
+  for (int i = 0; i < 400000; ++i) document += "<a/>x";
+  xml::Document doc = xml::Document::Parse(document + "<last/></r>");
+  EXPECT_EQ(doc.ElementText("first"), "t");
+  EXPECT_TRUE(doc.HasElement("a"));
+  EXPECT_FALSE(doc.HasElement("last"));
+  // The next document gets the whole allowance again.
+  EXPECT_TRUE(xml::Document::Parse("<r><a/><last/></r>").HasElement("last"));
+}
+
+TEST(Xml, SoundDocumentsAreReadWhole) {
+  const std::string documents[] = {
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r><a x=\"1\" "
+      "y=\"]]>\">t</a><z/></r>\r\n",
+      "\xEF\xBB\xBF<r><a>t</a><z/></r>",
+      " \t\r\n<!-- before --><?pi x?><!DOCTYPE r [<!ENTITY e \"]>\">]>\n<r><a>t</a><z/></r>",
+      "<r><a>t\tu</a><![CDATA[]]]]><z/></r>  \n",
+      "<r><a x=\"1\" X=\"2\" ns:x=\"3\">t</a><z/></r>",
+  };
+  for (const std::string& document : documents) {
+    xml::Document doc = xml::Document::Parse(document);
+    EXPECT_TRUE(doc.HasElement("z")) << document;
+    EXPECT_TRUE(doc.ElementText("a").has_value()) << document;
+  }
+}
+
 TEST(Xml, AnyBytesAreAccepted) {
   std::string zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
   for (int b = 0; b < 256; ++b) zip += static_cast<char>(b);

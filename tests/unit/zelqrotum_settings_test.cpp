@@ -59,6 +59,22 @@ TEST(ZelqrotumSettings, ModeNumber) {
   for (const Case& c : cases) EXPECT_EQ(zelqrotum::ModeNumber(c.mode), c.value) << c.mode;
 }
 
+// Beyond what a double holds, a value with a non-zero digit stays non-zero: production.
+TEST(ZelqrotumSettings, ModeNumberOfManyDigits) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string mode;
+    bool zero;
+  } cases[] = {
+      {"1" + zeros, false},        {"-1" + zeros, false},       {" 9" + zeros + "x", false},
+      {"0." + zeros + "1", false}, {"-." + zeros + "5", false}, {zeros, true},
+      {zeros + "." + zeros, true}, {"0." + zeros + "x1", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zelqrotum::ModeNumber(c.mode) == 0, c.zero) << c.mode.substr(0, 8) << c.mode.size();
+  }
+}
+
 TEST(ZelqrotumSettings, SilentFlag) {
   for (const char* flag : {"S", "s", " S ", "Ss", "\tS"}) {
     EXPECT_TRUE(zelqrotum::IsSilent(flag)) << flag;
@@ -112,6 +128,29 @@ TEST(ZelqrotumSettings, SystemSettingsAndDefaults) {
     EXPECT_EQ(c.read(), c.fallback) << c.variable;
     test_platform::SetVariable(c.variable, "localhost:8443");
     EXPECT_EQ(c.read(), "localhost:8443") << c.variable;
+    test_platform::UnsetVariable(c.variable);
+  }
+}
+
+// A deadline is a whole number of seconds above 0; anything else takes the default.
+TEST(ZelqrotumSettings, Deadlines) {
+  struct Case {
+    const char* variable;
+    long (*read)();
+    long fallback;
+  } cases[] = {
+      {"ZELQROTUM_TIMEOUT", zelqrotum::QueryDeadline, 300},
+      {"ZELQROTUM_REGISTRY_TIMEOUT", zelqrotum::RegistryDeadline, 3600},
+  };
+  for (const Case& c : cases) {
+    test_platform::UnsetVariable(c.variable);
+    EXPECT_EQ(c.read(), c.fallback) << c.variable;
+    for (const char* value : {"", "0", "-5", "2s", " 2", "1.5", "99999999999999999999"}) {
+      test_platform::SetVariable(c.variable, value);
+      EXPECT_EQ(c.read(), c.fallback) << c.variable << "=" << value;
+    }
+    test_platform::SetVariable(c.variable, "2");
+    EXPECT_EQ(c.read(), 2) << c.variable;
     test_platform::UnsetVariable(c.variable);
   }
 }

@@ -43,6 +43,8 @@ PAGE = 4096
 # What Wine cannot show of these scenarios.
 WINE_LINKS = "a Windows program sees a Unix link as the file it names, never as a link"
 WINE_DOT_FILES = "Wine hides the files whose names begin with a dot, which Windows does not"
+WINE_SPECIAL_FILES = ("a Windows folder holds no FIFO or device node, and Wine lists a Unix one "
+                      "as a plain file")
 
 
 def archive(size, seed):
@@ -325,14 +327,16 @@ SCENARIOS = [
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"),
                request_in(REQUEST_ROW, name="zelqcabe.csv")),
         RATES, [RATES_BOX], None,
-        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW})),
+        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW}),
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "FIFO and device at the request files' names: no request file",
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"), lambda s: s.device("in/zelqcabe.csv")),
         RATES,
         [box(WARNING, b"FALTA ARCHIVO CABECERA\r\n%(in)szelqrotumcabe.csv O %(in)szelqcabe.csv")],
         [b"FALTA ARCHIVO CABECERA"],
-        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE}),
+        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE},
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "a link at the request file's name is not read: a link to a device reads nothing",
         plants(lambda s: s.link("in/zelqrotumcabe.csv", "/dev/zero")),
@@ -343,12 +347,14 @@ SCENARIOS = [
         "a FIFO at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.fifo("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        rates_unwritten({"out/zelqrotk.csv": FIFO})),
+        rates_unwritten({"out/zelqrotk.csv": FIFO}),
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "a device at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.device("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        rates_unwritten({"out/zelqrotk.csv": DEVICE})),
+        rates_unwritten({"out/zelqrotk.csv": DEVICE}),
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "a folder at the answer file's name: no copy empties an earlier archive",
         plants(request_in(REGISTRY_ROW), lambda s: s.path("out/rotumrespuesta.xml").mkdir(

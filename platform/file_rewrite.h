@@ -38,6 +38,14 @@ class LockedFile {
   // - once locked, the name must still name the locked file: a file that another process
   //   replaced meanwhile is let go and the new one opened and locked in its place.
   // Fails (IsOpen() false) also when the file cannot be opened for both reading and writing.
+  // On POSIX: lstat, then open with O_NOFOLLOW | O_NONBLOCK (O_CREAT | O_EXCL when missing),
+  // flock(LOCK_EX | LOCK_NB) polled, device and inode compared. On Windows, for instance:
+  // CreateFileW with FILE_FLAG_OPEN_REPARSE_POINT (a reparse point counts as a link and is
+  // refused), OPEN_EXISTING or else CREATE_NEW, shared for reading, writing and deleting (so
+  // that a Replacement can be renamed over the open file); GetFileType FILE_TYPE_DISK and no
+  // directory attribute; LockFileEx(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)
+  // polled, on one byte far beyond any data (so that readers are not barred); the volume
+  // serial number and file index of GetFileInformationByHandle compared with the name's.
   static LockedFile Open(const std::string& name);
 
   bool IsOpen() const { return handle_ != kNoHandle; }
@@ -51,7 +59,9 @@ class LockedFile {
   bool WriteAt(std::uint64_t offset, std::string_view bytes);
   // Makes the file at least `size` bytes long with every byte's space allocated, so that
   // writes within that length cannot fail for want of space. False when the space cannot be
-  // had; the file's length and content are then as before.
+  // had; the file's length and content are then as before. On POSIX posix_fallocate; on
+  // Windows, for instance, SetFileInformationByHandle(FileAllocationInfo) and, for the
+  // length, FileEndOfFileInfo, both undone on failure.
   bool Reserve(std::uint64_t size);
   // Cuts the file to `size` bytes; false on failure.
   bool Truncate(std::uint64_t size);
@@ -80,17 +90,26 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   // Creates the new, empty file for `target`; IsOpen() is false when it cannot be created.
+  // On POSIX mkostemp on `target` + ".XXXXXX"; on Windows, for instance, CreateFileW with
+  // CREATE_NEW on `target` + "." and random letters, tried again while the name is taken.
   static Replacement Beside(const std::string& target);
 
   bool IsOpen() const { return handle_ != kNoHandle; }
   // Gives the new file the owner, the group and the permissions of `original`. False when
-  // that cannot be done, as when the account may not give a file to another account.
+  // that cannot be done, as when the account may not give a file to another account. On
+  // POSIX fchown, then fchmod; on Windows, for instance, GetSecurityInfo of the original's
+  // owner, group and DACL and SetSecurityInfo on the new file (setting another account as
+  // owner needs SeRestorePrivilege, so it fails for an ordinary account, as it must).
   bool KeepOwnerOf(const LockedFile& original);
   // Appends all bytes; false when the write falls short.
   bool Write(std::string_view bytes);
   // Puts the new file, with all its bytes on disk, in the target's place; the target's old
   // file, still open and locked by its LockedFile, is then no longer found by its name.
-  // False, with the target untouched, on failure.
+  // False, with the target untouched, on failure (the caller then rewrites in place). On
+  // POSIX fsync, then rename. On Windows, for instance, FlushFileBuffers, then
+  // SetFileInformationByHandle(FileRenameInfoEx) with FILE_RENAME_FLAG_REPLACE_IF_EXISTS |
+  // FILE_RENAME_FLAG_POSIX_SEMANTICS: the target is open in its LockedFile, and a classic
+  // replace fails on an open file.
   bool ReplaceTarget();
 
  private:

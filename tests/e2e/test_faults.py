@@ -1,5 +1,6 @@
 """Faults of the machine and of the folders the program shares with others: planted links,
-FIFOs and devices, a full disk, runs at once. One table: each scenario prepares a
+FIFOs and devices, a full disk, runs at once, and fatal reports whose error log is large,
+another account's, not a file or in a removed folder. One table: each scenario prepares a
 workspace, runs the program against the stand-in and states the files left, the error-file
 lines, the boxes and the exit status.
 
@@ -22,6 +23,8 @@ import unittest
 from support import (ERROR, ON_WINE, PLAIN, SEP, WARNING, ServiceTest, Workspace, box,
                      error_answer, host_path, md5_hex, query_document, registry_document,
                      skip_on_wine)
+from test_fatal_report import (MEMORY_ERROR, assert_log, fatal_box, request_file_calls,
+                               skip_unless_limits_bind)
 from test_rate_query import MESSAGE, OUTPUT, rates_answer
 
 REQUEST_ROW = b"20150701,20150731,30712345678\r\n"
@@ -160,6 +163,10 @@ class Scenario:
     # the system.
     framing: str = "length"
     env: typing.Optional[dict] = None
+    # A command that runs the program (prlimit with its limits), and whether the program
+    # runs as the unprivileged account.
+    prefix: tuple = ()
+    unprivileged: bool = False
     # Why Wine cannot show the scenario, which is then skipped there.
     not_on_wine: typing.Optional[str] = None
 
@@ -302,6 +309,92 @@ def rates_unwritten(changes):
             "out/" + SENT: DOCUMENT, "cwd/pepe.xml": DOCUMENT, **changes}
 
 
+# The error log's scenarios. What ends each run in the fatal report: a request file larger
+# than the address space that the program may use. A small limit keeps the files that
+# exceed it small.
+SMALL_ADDRESS_SPACE = ("prlimit", "--as=%d" % (64 << 20))
+LARGER_THAN_THE_LIMIT = 96 << 20
+REMOVE_CURRENT_FOLDER = ("sh", "-c", 'rmdir "$PWD" && exec "$@"', "sh")
+FATAL_SETTINGS = "1,33123456789,pw,S,{in},{out}"
+FATAL_BOX = fatal_box(MEMORY_ERROR, request_file_calls())
+LOG_HEAD = (b"<HTML><HEAD><TITLE>GKit Errors Log</TITLE></HEAD>\r\n<style> body{ font-family: "
+            b"sans-serif;background-color: #ffffff;font-size: 75%;color: #000000;}h1{"
+            b"font-family: sans-serif;font-size: 150%;color: #0000cc;font-weight: bold;"
+            b"background-color: #f0f0f0;}.updated{font-family: sans-serif;color: #cc0000;"
+            b"font-size: 110%;}.normaltext{font-family: sans-serif;font-size: 100%;color: "
+            b"#000000;font-weight: normal;text-transform: none;text-decoration: none;}"
+            b"</style><BODY>\r\n<H1 Align=Center>GKit Errors Log</H1><br>\r\n")
+EARLIER_ENTRY = b'<HR>\r\n<p class="updated">an earlier fault<br>\r\n</p>'
+NOBODY_ID = 65534
+FATAL_LEFT = {"in/zelqrotumcabe.csv": None, "cwd/ErrorLog.htm": None}
+ROOT_LOG = "/ErrorLog.htm"
+
+
+def fatal_fault(stage):
+    """The request file that ends the run in the fatal report."""
+    skip_unless_limits_bind()
+    request = stage.path("in/zelqrotumcabe.csv")
+    request.parent.mkdir(parents=True, exist_ok=True)
+    with open(request, "wb") as out:
+        out.truncate(LARGER_THAN_THE_LIMIT)
+
+
+def earlier_log(size=None, owner=None, mode=0o644):
+    """An earlier log: the file head, one entry and, up to `size` bytes, a hole of zeros."""
+    def plant(stage):
+        if owner is not None and os.geteuid() != 0:
+            raise unittest.SkipTest("only root can give the log to another account")
+        log = stage.write("cwd/ErrorLog.htm", LOG_HEAD + EARLIER_ENTRY)
+        if size:
+            os.truncate(log, size)
+        if owner is not None:
+            os.chown(log, owner, owner)
+        os.chmod(log, mode)
+        stage.log_before = os.stat(log)
+        stage.earlier_entries = log.read_bytes()[len(LOG_HEAD):]
+    return plant
+
+
+def entry_above_the_earlier_one(user=None):
+    """The new entry stands between the head and the earlier entry, and the log keeps its
+    owner, group and mode."""
+    def check(test, stage, runs):
+        log = stage.path("cwd/ErrorLog.htm")
+        assert_log(test, log.read_bytes(), MEMORY_ERROR, request_file_calls(),
+                   stage.earlier_entries, user)
+        before, after = stage.log_before, os.stat(log)
+        test.assertEqual((after.st_uid, after.st_gid, after.st_mode),
+                         (before.st_uid, before.st_gid, before.st_mode))
+        no_standard_error(test, stage, runs)
+    return check
+
+
+def one_entry_per_run(test, stage, runs):
+    log = stage.path("cwd/ErrorLog.htm").read_bytes()
+    head, *entries = log.split(b"<HR>\r\n")
+    test.assertEqual(len(entries), len(runs))
+    for entry in entries:
+        assert_log(test, head + b"<HR>\r\n" + entry, MEMORY_ERROR, request_file_calls())
+
+
+def no_standard_error(test, stage, runs):
+    test.assertEqual([run.stderr for run in runs], [b""] * len(runs))
+
+
+def watch_the_root_folder(stage):
+    """A log that a run sends to the root folder is found there, and taken away again
+    however the scenario ends."""
+    stage.root_log = None if os.path.lexists(ROOT_LOG) else ROOT_LOG
+    if stage.root_log:
+        stage.cleanup.callback(lambda: os.path.lexists(ROOT_LOG) and os.unlink(ROOT_LOG))
+
+
+def no_log_in_the_root_folder(test, stage, runs):
+    test.assertFalse(stage.root_log and os.path.lexists(stage.root_log),
+                     "the log went to the root folder")
+    no_standard_error(test, stage, runs)
+
+
 SCENARIOS = [
     Scenario(
         "links at the earlier run's names are deleted, not their targets",
@@ -429,6 +522,35 @@ SCENARIOS = [
         plant_concurrent, concurrent_answer, concurrent_boxes, None, None,
         settings="1,2000000000{n},pw,N,{root}in{n},{out}", runs=CONCURRENT_RUNS,
         check=check_concurrent),
+    Scenario(
+        "an old log larger than the memory the program may use gets its entry",
+        plants(fatal_fault, earlier_log(size=LARGER_THAN_THE_LIMIT)), b"", [FATAL_BOX], None,
+        FATAL_LEFT, settings=FATAL_SETTINGS, status=1, prefix=SMALL_ADDRESS_SPACE,
+        check=entry_above_the_earlier_one()),
+    Scenario(
+        "another account's log, rewritten by root, stays that account's",
+        plants(fatal_fault, earlier_log(owner=NOBODY_ID, mode=0o640)), b"", [FATAL_BOX], None,
+        FATAL_LEFT, settings=FATAL_SETTINGS, status=1, prefix=SMALL_ADDRESS_SPACE,
+        check=entry_above_the_earlier_one()),
+    Scenario(
+        "root's log, rewritten by another account, stays root's",
+        plants(fatal_fault, earlier_log(owner=0, mode=0o666)), b"", [FATAL_BOX], None,
+        FATAL_LEFT, settings=FATAL_SETTINGS, status=1, prefix=SMALL_ADDRESS_SPACE,
+        unprivileged=True, check=entry_above_the_earlier_one(user="nobody")),
+    Scenario(
+        "two faults at once both keep their entries",
+        plants(fatal_fault), b"", [FATAL_BOX], None, FATAL_LEFT, settings=FATAL_SETTINGS,
+        status=1, runs=2, prefix=SMALL_ADDRESS_SPACE, check=one_entry_per_run),
+    Scenario(
+        "a FIFO at the log's name gets no entry and holds nothing up",
+        plants(fatal_fault, lambda s: s.fifo("cwd/ErrorLog.htm")), b"", [FATAL_BOX], None,
+        {"in/zelqrotumcabe.csv": None, "cwd/ErrorLog.htm": FIFO}, settings=FATAL_SETTINGS,
+        status=1, prefix=SMALL_ADDRESS_SPACE, check=no_standard_error),
+    Scenario(
+        "a removed current folder gets no entry, there or anywhere",
+        plants(fatal_fault, watch_the_root_folder), b"", [FATAL_BOX], None, {"in/zelqrotumcabe.csv": None},
+        settings=FATAL_SETTINGS, status=1, prefix=SMALL_ADDRESS_SPACE + REMOVE_CURRENT_FOLDER,
+        check=no_log_in_the_root_folder),
 ]
 
 
@@ -461,7 +583,8 @@ class Faults(ServiceTest):
             settings = scenario.settings.format(n=n, **folders)
             record = stage.root / ("boxes-%d.txt" % n)
             processes.append((stage.ws.start(settings, port=self.service.port, env=scenario.env,
-                                             record=record), record))
+                                             record=record, unprivileged=scenario.unprivileged,
+                                             prefix=scenario.prefix), record))
         runs = [stage.ws.finish(process, record) for process, record in processes]
         stage.received = self.service.requests[before:]
         names = {key.encode(): value.encode() for key, value in folders.items()}

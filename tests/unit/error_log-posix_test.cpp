@@ -100,17 +100,20 @@ TEST_F(LogFileTest, RewriteKeepsOwnerGroupAndMode) {
     uid_t owner;
     mode_t mode;
     bool by_nobody;  // else by root, who may give the new file away
+    mode_t folder;   // the folder's mode: without write permission no new file goes there
     std::string old;
     std::optional<rlim_t> room;  // the bytes a file may grow by, as on a full disk
     bool entry_written;
   } cases[] = {
-      {"another account's log", kNobody, 0640, false, mine, std::nullopt, true},
-      {"root's log, by another account: in place", 0, 0666, true, mine, std::nullopt, true},
-      {"root's long log, by another account", 0, 0666, true, long_log, std::nullopt, true},
-      {"root's log, no room for the entry in place", 0, 0666, true, mine, 8, false},
+      {"another account's log", kNobody, 0640, false, 0777, mine, std::nullopt, true},
+      {"root's log, by another account: in place", 0, 0666, true, 0777, mine, std::nullopt, true},
+      {"root's long log, by another account", 0, 0666, true, 0777, long_log, std::nullopt, true},
+      {"root's log, no room for the entry in place", 0, 0666, true, 0777, mine, 8, false},
+      {"own log in a folder closed to new files", kNobody, 0644, true, 0555, mine, std::nullopt,
+       true},
   };
-  fs::permissions(dir_.path(), fs::perms(0777));
   for (const Case& c : cases) {
+    fs::permissions(dir_.path(), fs::perms(c.folder));
     const std::string name = LogName("ErrorLog.htm");
     WriteBytes(name, c.old);
     ASSERT_EQ(chown(name.c_str(), c.owner, c.owner), 0);

@@ -2,8 +2,10 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/file_rewrite.h"
 
@@ -51,13 +53,14 @@ bool SetLength(HANDLE file, std::uint64_t size) {
 }
 
 // A lock held by a process that never lets go (or an account that locks the log to stop
-// others' reports) must not keep a fatal report from its box, so the wait has an end. The
-// lock covers every byte the file may ever have.
+// others' reports) must not keep a fatal report from its box, so the wait has an end. Locks
+// on Windows bar reads and writes of the bytes they cover, so the lock is on one byte far
+// beyond any data: readers of the log are not barred.
 bool LockBefore(HANDLE file, Clock::time_point deadline) {
   for (;;) {
-    OVERLAPPED whole{};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                   &whole)) {
+    OVERLAPPED far_byte{};
+    far_byte.OffsetHigh = 0x40000000;  // 2^62, beyond any file the system can hold
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte)) {
       return true;
     }
     if (GetLastError() != ERROR_LOCK_VIOLATION || Clock::now() >= deadline) return false;
@@ -188,8 +191,13 @@ bool LockedFile::Reserve(std::uint64_t size) {
   const std::optional<std::uint64_t> before = Size();
   if (!before) return false;
   if (size <= *before) return true;
-  // Lengthening the file allocates its clusters, so a full disk fails here, not later.
+  // The allocation asks for the clusters at once; where the system declines the request,
+  // lengthening the file allocates them just the same.
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  SetFileInformationByHandle(Native(handle_), FileAllocationInfo, &allocation, sizeof allocation);
   if (SetLength(Native(handle_), size)) return true;
+  // Cutting at the old length gives back what the allocation took, too.
   SetLength(Native(handle_), *before);
   return false;
 }
@@ -270,9 +278,39 @@ bool Replacement::Write(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// FileRenameInfoEx (Windows 10), which mingw's headers declare only for a later version.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames the open file over the target. The target is open in its LockedFile, on which a
+// classic replace fails, so the rename takes POSIX semantics where the system has them
+// (Windows 10 on NTFS); elsewhere the classic replace is tried, and the caller rewrites in
+// place when it fails.
+bool RenameOver(HANDLE file, const std::string& from, const std::string& target) {
+  std::wstring wide(target.size(), L'\0');
+  int length = MultiByteToWideChar(CP_ACP, 0, target.data(), static_cast<int>(target.size()),
+                                   wide.data(), static_cast<int>(wide.size()));
+  if (length <= 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + wide.size() * sizeof(wchar_t));
+  FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+  std::copy(wide.begin(), wide.end(), rename->FileName);
+  if (SetFileInformationByHandle(file, kFileRenameInfoEx, rename,
+                                 static_cast<DWORD>(buffer.size()))) {
+    return true;
+  }
+  return MoveFileExA(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace
+
 bool Replacement::ReplaceTarget() {
   if (!IsOpen() || !FlushFileBuffers(Native(handle_))) return false;
-  if (!MoveFileExA(name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  if (!RenameOver(Native(handle_), name_, target_)) return false;
   CloseHandle(Native(handle_));
   handle_ = kNoHandle;
   return true;

@@ -57,9 +57,8 @@ source_package() {
 # Configures, builds and installs the CMake project $2 into the prefix, once ($1 names the
 # stamp), with the options that follow.
 cmake_dependency() {
-  local stamp=$deps/$1.built source=$2
+  local stamp=$deps/$1.built work=$deps/$1-build log=$deps/$1.log source=$2
   shift 2
-  local work=$deps/$1-build log=$deps/$1.log
   [ -f "$stamp" ] && return 0
   # Their own warnings are not ours to fix: kept in the log, shown only when the build fails.
   if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

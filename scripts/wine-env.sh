@@ -1,7 +1,9 @@
 # Sourced by the scripts that run Windows programs under Wine. `wine_prefix VAR [UID]`
 # makes a fresh Wine prefix (owned by UID when given, for runs as that account), starts
 # its server and stores its path in VAR; every prefix made is stopped and removed when the
-# sourcing shell exits. Runs then take WINEPREFIX=<path> and the variables exported here.
+# sourcing shell exits (this sets its EXIT trap; a script with a trap of its own calls
+# wine_prefixes_stop from it). Runs then take WINEPREFIX=<path> and the variables exported
+# here; `wine_in_prefix PREFIX UID COMMAND...` runs a command in a prefix as its account.
 #
 # A server kept running makes each run cost a few hundredths of a second instead of most of
 # one. The first program run in a new prefix starts Wine's service processes, which keep the

@@ -86,12 +86,14 @@ def program_command(program, args, unprivileged=False):
 
 
 def wine_environment():
-    """The variables that Wine needs, from the suite's own environment."""
+    """The variables that Wine needs, the suite's own where it has them: quiet, and no Mono or
+    Gecko installer that would stop a prefix's start with a window of its own."""
     if not ON_WINE:
         return {}
     found = {name: os.environ[name] for name in ("WINEDEBUG", "WINEDLLOVERRIDES")
              if name in os.environ}
-    return {"LANG": "C.UTF-8", **found}
+    return {"LANG": "C.UTF-8", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            **found}
 
 VERSION = b"ZELQROTUM 2.1"
 TEST_MODE_WARNING = (

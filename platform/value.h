@@ -48,19 +48,19 @@ class Value {
                                List, KeyedList, CodeBlock, Object, FunctionReference, Pointer>;
 
   Value() = default;  // nothing
-  Value(std::string text) : storage_(std::move(text)) {}
-  Value(const char* text) : storage_(std::string(text)) {}
-  Value(int number) : storage_(Number{static_cast<double>(number), 0}) {}
-  Value(Number number) : storage_(number) {}
-  Value(date::Date date) : storage_(date) {}
-  Value(Timestamp timestamp) : storage_(timestamp) {}
-  Value(bool logical) : storage_(logical) {}
-  Value(List list) : storage_(std::move(list)) {}
-  Value(KeyedList keyed) : storage_(std::move(keyed)) {}
-  Value(CodeBlock block) : storage_(block) {}
-  Value(Object object) : storage_(std::move(object)) {}
-  Value(FunctionReference function) : storage_(std::move(function)) {}
-  Value(Pointer pointer) : storage_(pointer) {}
+  Value(std::string text);
+  Value(const char* text);
+  Value(int number);
+  Value(Number number);
+  Value(date::Date date);
+  Value(Timestamp timestamp);
+  Value(bool logical);
+  Value(List list);
+  Value(KeyedList keyed);
+  Value(CodeBlock block);
+  Value(Object object);
+  Value(FunctionReference function);
+  Value(Pointer pointer);
 
   bool IsNothing() const { return std::holds_alternative<std::monostate>(storage_); }
 
@@ -80,3 +80,19 @@ struct KeyedEntry {
   Value key;
   Value value;
 };
+
+// Defined here, where KeyedEntry is complete: building the variant instantiates the destructor
+// of every alternative, and the keyed list's needs its element type whole.
+inline Value::Value(std::string text) : storage_(std::move(text)) {}
+inline Value::Value(const char* text) : storage_(std::string(text)) {}
+inline Value::Value(int number) : storage_(Number{static_cast<double>(number), 0}) {}
+inline Value::Value(Number number) : storage_(number) {}
+inline Value::Value(date::Date date) : storage_(date) {}
+inline Value::Value(Timestamp timestamp) : storage_(timestamp) {}
+inline Value::Value(bool logical) : storage_(logical) {}
+inline Value::Value(List list) : storage_(std::move(list)) {}
+inline Value::Value(KeyedList keyed) : storage_(std::move(keyed)) {}
+inline Value::Value(CodeBlock block) : storage_(block) {}
+inline Value::Value(Object object) : storage_(std::move(object)) {}
+inline Value::Value(FunctionReference function) : storage_(std::move(function)) {}
+inline Value::Value(Pointer pointer) : storage_(pointer) {}

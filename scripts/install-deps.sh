@@ -19,6 +19,7 @@ else
     googletest libgtest-dev
     python3 openssl unzip util-linux time curl
     xvfb xdotool
+    clang-16 libclang-rt-16-dev llvm-16
   )
 fi
 missing=()

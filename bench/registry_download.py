@@ -88,30 +88,46 @@ class StandIn:
         self.process.wait()
 
 
-def zelqrotum_run(binary, keys, port, folder):
+class Exchange:
+    """What one service is asked: the request row, the document that curl posts in the
+    program's stead, the service's path and the file that a success leaves."""
+
+    def __init__(self, row, document_name, document, path, result):
+        self.row, self.document_name, self.document = row, document_name, document
+        self.path, self.result = path, result
+
+
+REGISTRY = Exchange(
+    b"20150701,20150731,99999999999\r\n", "DFEServicioDescargaPadron_.xml",
+    b'<?xml version = "1.0" encoding = "ISO-8859-1"?>\r\n<DESCARGA-PADRON>\r\n     '
+    b"<fechaDesde>20150701</fechaDesde>\r\n     <fechaHasta>20150731</fechaHasta>\r\n"
+    b"</DESCARGA-PADRON>\r\n",
+    REGISTRY_PATH, "PadronRGS072015.zip")
+
+
+def zelqrotum_run(command, ca_file, port, folder, exchange=REGISTRY):
+    """One run of the program that `command` starts, with the CA file as it names it."""
     run = folder / "zelqrotum"
     run.mkdir()
-    (run / "zelqrotumcabe.csv").write_bytes(b"20150701,20150731,99999999999\r\n")
-    env = dict(os.environ, ZELQROTUM_BOXES="none", ZELQROTUM_CA_FILE=keys.ca,
+    (run / "zelqrotumcabe.csv").write_bytes(exchange.row)
+    env = dict(os.environ, ZELQROTUM_BOXES="none", ZELQROTUM_CA_FILE=ca_file,
                ZELQROTUM_HOST_PRODUCCION="localhost:%d" % port)
-    result = timed([str(binary), "1,33123456789,583917,S"], run, env)
-    if not (run / "PadronRGS072015.zip").exists():
-        raise SystemExit("zelqrotum left no archive: %s" % sorted(os.listdir(run)))
+    result = timed([*command, "1,33123456789,583917,S"], run, env)
+    if not (run / exchange.result).exists():
+        raise SystemExit("%s left no %s: %s" % (command[-1], exchange.result,
+                                                sorted(os.listdir(run))))
     return result
 
 
-def curl_run(keys, port, folder):
+def curl_run(keys, port, folder, exchange=REGISTRY):
     run = folder / "curl"
     run.mkdir()
-    document = run / "DFEServicioDescargaPadron_.xml"
-    document.write_bytes(b'<?xml version = "1.0" encoding = "ISO-8859-1"?>\r\n<DESCARGA-PADRON>'
-                         b"\r\n     <fechaDesde>20150701</fechaDesde>\r\n     <fechaHasta>"
-                         b"20150731</fechaHasta>\r\n</DESCARGA-PADRON>\r\n")
+    (run / exchange.document_name).write_bytes(exchange.document)
     return timed(["curl", "--silent", "--show-error", "--fail-with-body", "--http1.1",
                   "--cacert", keys.ca, "-F", "user=33123456789",
-                  "-F", "password=583917", "-F", "file=@%s;type=text/xml" % document.name,
-                  "-o", "PadronRGS072015.zip",
-                  "https://localhost:%d%s" % (port, REGISTRY_PATH)], run)
+                  "-F", "password=583917", "-F", "file=@%s;type=text/xml" % exchange.document_name,
+                  "-o", exchange.result,
+                  "https://localhost:%d%s" % (port, exchange.path)], run)
 
 
 def main():
@@ -136,7 +152,8 @@ def main():
                         folder = scratch / ("run-%d-%d-%s" % (size, i, name))
                         folder.mkdir()
                         if name == "zelqrotum":
-                            figures[name].append(zelqrotum_run(binary, keys, service.port, folder))
+                            figures[name].append(
+                                zelqrotum_run([str(binary)], keys.ca, service.port, folder))
                         else:
                             figures[name].append(curl_run(keys, service.port, folder))
                         shutil.rmtree(folder)

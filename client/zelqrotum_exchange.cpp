@@ -116,6 +116,8 @@ bool ENVIAPEDIDO(const RunState& run, Exchange& exchange, const std::string& end
   // time goes again, so that no part of an archive stays behind as if it were the answer.
   if (result.outcome != https::Outcome::kAnswered && keeping == AnswerKeeping::kStreamed &&
       exchange.NHANDLE.IsOpen()) {
+    // Closed first: Windows does not make a file anew while it is still open for writing.
+    exchange.NHANDLE.Close();
     exchange.NHANDLE = files::File::Create(run.CFILEXMLRECIBIDO);
   }
   if (exchange.too_long) {

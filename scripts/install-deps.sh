@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the benchmark need, from Debian's packages; with the
 # argument "windows", what the Windows build and its tests under Wine need instead: the
-# mingw-w64 cross compiler, Wine, the tools that unpack Debian source packages, and
-# GoogleTest's source.
+# mingw-w64 cross compiler, Wine, the tools that unpack Debian source packages, GoogleTest's
+# source, and what the end-to-end tests use there (the boxes' screenshots come from
+# ImageMagick's import).
 set -euo pipefail
 if [ "${1:-}" = windows ]; then
   packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools
     wine64 wine libgnutls30
     cmake dpkg-dev xz-utils googletest
+    python3 openssl util-linux xvfb xdotool imagemagick
   )
 else
   packages=(

@@ -2,10 +2,13 @@
 
 make_pki(folder) gives the paths of:
   ca                trusted CA certificate (what ZELQROTUM_CA_FILE names)
-  server, key       certificate for DNS localhost and IP 127.0.0.1, signed by that CA
+  server, key       certificate for localhost and 127.0.0.1, signed by that CA
   other, other_key  certificate for other.example only, signed by the same CA
   rogue_ca          a second CA that nobody trusts
   rogue, rogue_key  certificate for localhost signed by the untrusted CA
+
+The address 127.0.0.1 stands in the certificates twice: as an IP address, which OpenSSL
+matches, and as a DNS name, the only kind that libcurl on Schannel matches.
 """
 
 import collections
@@ -16,6 +19,7 @@ import subprocess
 Pki = collections.namedtuple(
     "Pki", "ca server key other other_key rogue_ca rogue rogue_key")
 
+_LOOPBACK = "DNS:localhost, IP:127.0.0.1, DNS:127.0.0.1"
 _KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
 _SERVER_EXTENSIONS = """basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature
@@ -54,8 +58,7 @@ def _make_server(folder, name, names, ca_cert, ca_key):
 def make_pki(folder):
     ca, ca_key = _make_ca(folder, "zelqrotum-test-ca")
     rogue_ca, rogue_ca_key = _make_ca(folder, "untrusted-ca")
-    server, key = _make_server(folder, "localhost", "DNS:localhost, IP:127.0.0.1", ca, ca_key)
+    server, key = _make_server(folder, "localhost", _LOOPBACK, ca, ca_key)
     other, other_key = _make_server(folder, "other", "DNS:other.example", ca, ca_key)
-    rogue, rogue_key = _make_server(folder, "rogue", "DNS:localhost, IP:127.0.0.1",
-                                    rogue_ca, rogue_ca_key)
+    rogue, rogue_key = _make_server(folder, "rogue", _LOOPBACK, rogue_ca, rogue_ca_key)
     return Pki(ca, server, key, other, other_key, rogue_ca, rogue, rogue_key)

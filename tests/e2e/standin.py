@@ -29,6 +29,7 @@ import dataclasses
 import http
 import os
 import re
+import select
 import socket
 import ssl
 import struct
@@ -172,6 +173,20 @@ def _send_reply(conn, reply):
     return framing not in ("reset", "tls-truncate")
 
 
+def _close_notify(tls):
+    """Sends the TLS close_notify and closes without waiting for the client's own, which a
+    client need not send (Schannel under Wine does not, and would wait for the close)."""
+    tls.setblocking(False)
+    while select.select([], [tls], [], 30)[1]:
+        try:
+            tls.unwrap()
+            return
+        except ssl.SSLWantWriteError:
+            continue
+        except ssl.SSLWantReadError:
+            return  # close_notify is out; the client's own is not awaited
+
+
 def _trickle(conn, reply):
     """Sends the body a byte at a time: a client without a deadline waits it out."""
     for block in reply.blocks():
@@ -257,7 +272,7 @@ class StandIn:
                     with open(name, "wb") as out:
                         out.write(request.raw)
                 if _send_reply(tls, reply):
-                    tls.unwrap()
+                    _close_notify(tls)
         except (ssl.SSLError, OSError):
             pass  # a refused certificate or a client that went away
         finally:

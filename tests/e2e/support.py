@@ -4,6 +4,10 @@ Each test runs the built program (ZELQROTUM_BINARY) in a fresh temporary current
 against the local HTTPS stand-in of the agency's service, with the boxes recorded to a file
 and the throwaway CA as the only trusted one. The testing host is reached as "localhost"
 and the production host as "127.0.0.1", so the request's Host header tells which was used.
+
+The Windows build's programs (names ending in ".exe") run under Wine: in the prefix of the
+account that runs them (WINEPREFIX, ZELQROTUM_NOBODY_WINEPREFIX for the account nobody),
+with their arguments as UTF-8 and every path they are given in Windows terms.
 """
 
 import atexit
@@ -21,10 +25,75 @@ from standin import StandIn
 
 BINARY = os.environ.get("ZELQROTUM_BINARY", "")
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+ON_WINE = BINARY.endswith(".exe")
+# The folder separator that the program appends to a folder setting.
+SEP = b"\\" if ON_WINE else b"/"
+NOBODY_WINEPREFIX = os.environ.get("ZELQROTUM_NOBODY_WINEPREFIX", "")
 
 # Permissions bind only for another account than the files' owner, and only root can take
-# one on; elsewhere the tests that need it are skipped rather than failed.
-needs_root = unittest.skipUnless(os.geteuid() == 0, "needs root to run as another account")
+# one on; elsewhere the tests that need it are skipped rather than failed. Wine refuses a
+# prefix that the account does not own, so under Wine that account needs one of its own.
+needs_root = unittest.skipUnless(
+    os.geteuid() == 0 and (NOBODY_WINEPREFIX or not ON_WINE),
+    "needs root to run as another account (and under Wine ZELQROTUM_NOBODY_WINEPREFIX)")
+
+# What Wine cannot show of the real system, so the tests that need it are skipped there.
+WINE_CLOSE_NOTIFY = ("Wine's Schannel never signals close_notify, so every body that the "
+                     "connection's close ends fails")
+WINE_ADDRESS_SPACE = "an address-space limit kills Wine itself"
+WINE_SYSTEM_STORE = ("a mount namespace does not hide the Linux store from Wine, whose Schannel "
+                     "accepts any certificate without a CA file")
+
+
+def not_on_wine(reason):
+    return unittest.skipIf(ON_WINE, "under Wine: " + reason)
+
+
+def skip_on_wine(test, reason):
+    """Skips the rest of the test (or of its subtest) under Wine."""
+    if ON_WINE:
+        test.skipTest("under Wine: " + reason)
+
+
+def host_path(path):
+    """A path as the program takes it: under Wine on its drive Z:, which is the root folder."""
+    return "Z:" + str(path).replace("/", "\\") if ON_WINE else str(path)
+
+
+def file_time(path):
+    """A file's modification time in the steps the program's system keeps: Windows keeps
+    file times in units of 100 ns."""
+    nanoseconds = os.stat(path).st_mtime_ns
+    return nanoseconds // 100 if ON_WINE else nanoseconds
+
+
+def _argument(value):
+    # Wine takes arguments in the Unix locale's encoding (UTF-8 here) and hands them to the
+    # program in its ANSI code page, Windows-1252; a byte that is not UTF-8 arrives mangled.
+    if ON_WINE and isinstance(value, bytes):
+        return value.decode("cp1252").encode()
+    return value
+
+
+def program_command(program, args, unprivileged=False):
+    """The command that runs one of the build's programs with `args` (text, or bytes in
+    Windows-1252), as the account nobody when `unprivileged`."""
+    command = [program, *(_argument(a) for a in args)]
+    if ON_WINE:
+        prefix = NOBODY_WINEPREFIX if unprivileged else os.environ.get("WINEPREFIX", "")
+        command = ["env", "WINEPREFIX=" + prefix, "wine", *command]
+    return (NOBODY if unprivileged else []) + command
+
+
+def wine_environment():
+    """The variables that Wine needs, the suite's own where it has them: quiet, and no Mono or
+    Gecko installer that would stop a prefix's start with a window of its own."""
+    if not ON_WINE:
+        return {}
+    found = {name: os.environ[name] for name in ("WINEDEBUG", "WINEDLLOVERRIDES")
+             if name in os.environ}
+    return {"LANG": "C.UTF-8", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            **found}
 
 VERSION = b"ZELQROTUM 2.1"
 TEST_MODE_WARNING = (
@@ -156,8 +225,9 @@ class Workspace:
         record = record or self.record
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "ZELQROTUM_BOXES": "record:" + str(record),
-            "ZELQROTUM_CA_FILE": certificates().ca,
+            **wine_environment(),
+            "ZELQROTUM_BOXES": "record:" + host_path(record),
+            "ZELQROTUM_CA_FILE": host_path(certificates().ca),
             "ZELQROTUM_HOST_PRUEBA": "localhost:%d" % port,
             "ZELQROTUM_HOST_PRODUCCION": "127.0.0.1:%d" % port,
             "ZELQROTUM_CONNECT_TIMEOUT": "20",
@@ -167,10 +237,8 @@ class Workspace:
         environment = {k: v for k, v in environment.items() if v is not None}
         record.write_bytes(b"")
         os.chmod(record, 0o666)
-        command = [BINARY] + ([settings] if settings is not None else [])
-        if unprivileged:
-            command = NOBODY + command
-        command = list(prefix) + command
+        args = [settings] if settings is not None else []
+        command = list(prefix) + program_command(BINARY, args, unprivileged)
         return subprocess.Popen(command, cwd=self.cwd, env=environment,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)

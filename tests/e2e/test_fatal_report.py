@@ -10,7 +10,8 @@ import shutil
 import socket
 import unittest
 
-from support import ERROR, ServiceTest, VERSION, Workspace, error_answer
+from support import (ERROR, ON_WINE, ServiceTest, VERSION, WINE_ADDRESS_SPACE, Workspace,
+                     error_answer)
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 
@@ -50,7 +51,10 @@ def request_file_calls():
 
 
 def skip_unless_limits_bind():
-    """The address-space limits of these tests need prlimit and a build without sanitizers."""
+    """The address-space limits of these tests need prlimit and a build without sanitizers,
+    and a program that is not run by Wine."""
+    if ON_WINE:
+        raise unittest.SkipTest("under Wine: " + WINE_ADDRESS_SPACE)
     with open(os.environ["ZELQROTUM_BINARY"], "rb") as program:
         if b"__asan_init" in program.read():
             raise unittest.SkipTest("the sanitizer's shadow memory takes more than the limit")

@@ -20,8 +20,9 @@ import tempfile
 import typing
 import unittest
 
-from support import (ERROR, PLAIN, WARNING, ServiceTest, Workspace, box, error_answer,
-                     md5_hex, query_document, registry_document)
+from support import (ERROR, ON_WINE, PLAIN, SEP, WARNING, ServiceTest, Workspace, box,
+                     error_answer, host_path, md5_hex, query_document, registry_document,
+                     skip_on_wine)
 from test_fatal_report import (MEMORY_ERROR, assert_log, fatal_box, request_file_calls,
                                skip_unless_limits_bind)
 from test_rate_query import MESSAGE, OUTPUT, rates_answer
@@ -42,6 +43,11 @@ TOO_LONG = b"ERROR DE CONEXION: RESPUESTA DE ARBA EXCEDE EL LIMITE DE 1048576 BY
 HUGE_ERROR_ANSWER = error_answer() + b" " * (3 << 20)
 VICTIM = b"a file of another account\n"
 PAGE = 4096
+# What Wine cannot show of these scenarios.
+WINE_LINKS = "a Windows program sees a Unix link as the file it names, never as a link"
+WINE_DOT_FILES = "Wine hides the files whose names begin with a dot, which Windows does not"
+WINE_SPECIAL_FILES = ("a Windows folder holds no FIFO or device node, and Wine lists a Unix one "
+                      "as a plain file")
 
 
 def archive(size, seed):
@@ -161,6 +167,8 @@ class Scenario:
     # runs as the unprivileged account.
     prefix: tuple = ()
     unprivileged: bool = False
+    # Why Wine cannot show the scenario, which is then skipped there.
+    not_on_wine: typing.Optional[str] = None
 
 
 def expand(expected, names):
@@ -230,6 +238,12 @@ def concurrent_answer(request):
     return rates_answer(numeroComprobante=form["user"],
                         cuitContribuyente=cuit.group(1) if cuit else b"none")
 
+
+# A document without digest is renamed onto its own name: a folder there cannot be on Linux
+# (the name is taken), while Windows' MoveFileA, as Wine answers it, renames a folder so.
+FOLDER_RENAMED_ONTO_ITSELF = [] if ON_WINE else [
+    box(PLAIN, b"Error en el renombrado...\r\n%(out)sDFEServicioConsulta_.xml\r\n"
+               b"%(out)sDFEServicioConsulta_.xml\r\nError:     5")]
 
 CONCURRENT_RUNS = 8
 
@@ -385,11 +399,13 @@ SCENARIOS = [
     Scenario(
         "links at the earlier run's names are deleted, not their targets",
         plants(request_in(REQUEST_ROW), lambda s: with_victims(s, EARLIER_RUN_NAMES)),
-        RATES, [RATES_BOX], None, query_done(victims(EARLIER_RUN_NAMES))),
+        RATES, [RATES_BOX], None, query_done(victims(EARLIER_RUN_NAMES)),
+        not_on_wine=WINE_LINKS),
     Scenario(
         "links at the copy's and the sent document's names are replaced, not followed",
         plants(request_in(REQUEST_ROW), lambda s: with_victims(s, WRITTEN_NAMES)),
-        RATES, [RATES_BOX], None, query_done(victims(WRITTEN_NAMES))),
+        RATES, [RATES_BOX], None, query_done(victims(WRITTEN_NAMES)),
+        not_on_wine=WINE_LINKS),
     Scenario(
         "a link at the registry archive's name is replaced, not followed",
         plants(request_in(REGISTRY_ROW),
@@ -397,35 +413,41 @@ SCENARIOS = [
         archive(200_000, 1), [DONE], None,
         {**victims(["cwd/PadronRGS072015.zip"]), "in/zelqrotumcabe.csv": REGISTRY_ROW,
          "out/rotumrespuesta.xml": archive(200_000, 1) + b"\r\n",
-         "cwd/PadronRGS072015.zip": archive(200_000, 1)}),
+         "cwd/PadronRGS072015.zip": archive(200_000, 1)},
+        not_on_wine=WINE_LINKS),
     Scenario(
         "a FIFO at the preferred request file's name is no request file",
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"),
                request_in(REQUEST_ROW, name="zelqcabe.csv")),
         RATES, [RATES_BOX], None,
-        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW})),
+        query_done({"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": REQUEST_ROW}),
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "FIFO and device at the request files' names: no request file",
         plants(lambda s: s.fifo("in/zelqrotumcabe.csv"), lambda s: s.device("in/zelqcabe.csv")),
         RATES,
         [box(WARNING, b"FALTA ARCHIVO CABECERA\r\n%(in)szelqrotumcabe.csv O %(in)szelqcabe.csv")],
         [b"FALTA ARCHIVO CABECERA"],
-        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE}),
+        {"in/zelqrotumcabe.csv": FIFO, "in/zelqcabe.csv": DEVICE},
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "a link at the request file's name is not read: a link to a device reads nothing",
         plants(lambda s: s.link("in/zelqrotumcabe.csv", "/dev/zero")),
         RATES, [box(WARNING, b"ARCHIVO CABECERA INCOMPLETO\r\n%(in)szelqrotumcabe.csv")],
-        [b"ARCHIVO CABECERA INCOMPLETO"], {"in/zelqrotumcabe.csv": Link("/dev/zero")}),
+        [b"ARCHIVO CABECERA INCOMPLETO"], {"in/zelqrotumcabe.csv": Link("/dev/zero")},
+        not_on_wine=WINE_LINKS),
     Scenario(
         "a FIFO at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.fifo("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        rates_unwritten({"out/zelqrotk.csv": FIFO})),
+        rates_unwritten({"out/zelqrotk.csv": FIFO}),
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "a device at the output file's name is left alone and the result is not written",
         plants(request_in(REQUEST_ROW), lambda s: s.device("out/zelqrotk.csv")),
         RATES, write_failed(b"%(out)szelqrotk.csv"), [b"ERROR AL GRABAR %(out)szelqrotk.csv"],
-        rates_unwritten({"out/zelqrotk.csv": DEVICE})),
+        rates_unwritten({"out/zelqrotk.csv": DEVICE}),
+        not_on_wine=WINE_SPECIAL_FILES),
     Scenario(
         "a folder at the answer file's name: no copy empties an earlier archive",
         plants(request_in(REGISTRY_ROW), lambda s: s.path("out/rotumrespuesta.xml").mkdir(
@@ -437,10 +459,9 @@ SCENARIOS = [
         "a folder at the request document's name: no copy empties the earlier pepe.xml",
         plants(request_in(REQUEST_ROW), lambda s: s.path("out/DFEServicioConsulta_.xml").mkdir(
             parents=True), lambda s: s.write("cwd/pepe.xml", b"earlier copy")),
-        RATES, [box(PLAIN, b"Error en el renombrado...\r\n%(out)sDFEServicioConsulta_.xml\r\n"
-                           b"%(out)sDFEServicioConsulta_.xml\r\nError:     5"), RATES_BOX,
-                box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n"
-                             b"%(out)sDFEServicioConsulta_.xml\r\nERROR:     5")], None,
+        RATES, FOLDER_RENAMED_ONTO_ITSELF + [
+            RATES_BOX, box(WARNING, b"ERROR BORRADO ARCHIVO TEMPORAL\r\n"
+                                    b"%(out)sDFEServicioConsulta_.xml\r\nERROR:     5")], None,
         {"in/zelqrotumcabe.csv": REQUEST_ROW, "cwd/pepe.xml": b"earlier copy",
          "out/zelqrotk.csv": OUTPUT, "out/rotumrespuesta.xml": RATES + b"\r\n"}),
     Scenario(
@@ -473,7 +494,7 @@ SCENARIOS = [
         RATES, [RATES_BOX], None,
         {"cwd/.zelqrotumcabe.csv": REQUEST_ROW, "cwd/.zelqrotk.csv": OUTPUT,
          "cwd/.rotumrespuesta.xml": RATES + b"\r\n", "cwd/pepe.xml": DOCUMENT},
-        settings="1,33123456789,pw,N,.,."),
+        settings="1,33123456789,pw,N,.,.", not_on_wine=WINE_DOT_FILES),
     Scenario(
         "a service that trickles passes the rate query's deadline: a failed connection",
         request_in(REQUEST_ROW), RATES, [box(ERROR, TIMED_OUT), QUERY_FAILED], [TIMED_OUT],
@@ -537,6 +558,8 @@ class Faults(ServiceTest):
     def test_scenarios(self):
         for scenario in SCENARIOS:
             with self.subTest(scenario.name):
+                if scenario.not_on_wine:
+                    skip_on_wine(self, scenario.not_on_wine)
                 ws = Workspace()
                 self.addCleanup(ws.close)
                 stage = Stage(ws, self.service)
@@ -544,8 +567,9 @@ class Faults(ServiceTest):
                     self.run_scenario(scenario, stage)
 
     def run_scenario(self, scenario, stage):
-        folders = {"in": str(stage.root / "in") + "/", "out": str(stage.root / "out") + "/",
-                   "root": str(stage.root) + "/"}
+        # The folders in the program's terms, with its separator.
+        folders = {name: host_path(path) + SEP.decode() for name, path in
+                   [("in", stage.root / "in"), ("out", stage.root / "out"), ("root", stage.root)]}
         stage.folder("out").mkdir(exist_ok=True)
         os.chmod(stage.folder("out"), 0o777)
         scenario.plant(stage)

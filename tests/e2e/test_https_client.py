@@ -13,6 +13,8 @@ import unittest
 
 import pki
 from standin import StandIn
+from support import (ON_WINE, WINE_CLOSE_NOTIFY, WINE_SYSTEM_STORE, host_path, not_on_wine,
+                     program_command, skip_on_wine, wine_environment)
 
 PATH = "/DomicilioElectronico/SeguridadCliente/dfeServicioConsulta.do"
 EVERY_BYTE = bytes(range(256))
@@ -40,13 +42,15 @@ class HttpsClientTest(unittest.TestCase):
         """Posts the form; gives the program's report as a dict. ca_file "" trusts the
         system's store; `prefix` is a command that runs the program."""
         url = "https://%s:%d%s" % (host, port or self.service.port, PATH)
-        env = dict(os.environ, ZELQROTUM_CA_FILE=self.pki.ca if ca_file is None else ca_file)
+        ca_file = self.pki.ca if ca_file is None else ca_file
+        env = dict(os.environ, **wine_environment(),
+                   ZELQROTUM_CA_FILE=host_path(ca_file) if ca_file else "")
         for proxy in ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
             env.pop(proxy, None)
-        done = subprocess.run(
-            [*prefix, self.program, url, user, password, document or self.document,
-             "DFEServicioConsulta_abc.xml", self.out],
-            env=env, capture_output=True, timeout=120, check=True)
+        args = [url, user, password, host_path(document or self.document),
+                "DFEServicioConsulta_abc.xml", host_path(self.out)]
+        done = subprocess.run([*prefix, *program_command(self.program, args)],
+                              env=env, capture_output=True, timeout=120, check=True)
         lines = done.stdout.decode("latin-1").splitlines()
         return dict(line.split(" ", 1) for line in lines)
 
@@ -58,6 +62,8 @@ class HttpsClientTest(unittest.TestCase):
         for framing in ("length", "chunked", "close"):
             for body in (b"", EVERY_BYTE * 1200):
                 with self.subTest(framing=framing, size=len(body)):
+                    if framing == "close":
+                        skip_on_wine(self, WINE_CLOSE_NOTIFY)
                     self.service.reply(body, framing=framing)
                     report = self.post()
                     self.assertEqual(report["outcome"], "answered")
@@ -71,6 +77,8 @@ class HttpsClientTest(unittest.TestCase):
             out.write(b"PK\x03\x04" + os.urandom(12 << 20))
         for framing in ("length", "close"):
             with self.subTest(framing=framing):
+                if framing == "close":
+                    skip_on_wine(self, WINE_CLOSE_NOTIFY)
                 self.service.reply_file(archive, framing=framing)
                 self.assertEqual(self.post()["outcome"], "answered")
                 with open(archive, "rb") as sent:
@@ -96,9 +104,10 @@ class HttpsClientTest(unittest.TestCase):
             refused_port = unused.getsockname()[1]
         rogue = self.enterContext(StandIn(self.pki.rogue, self.pki.rogue_key))
         other = self.enterContext(StandIn(self.pki.other, self.pki.other_key))
+        # libcurl words a refused chain in the terms of its TLS back-end.
         cases = {
             "refused": (refused_port, "Failed to connect"),
-            "untrusted CA": (rogue.port, "certificate"),
+            "untrusted CA": (rogue.port, "trust error" if ON_WINE else "certificate"),
             "other host's certificate": (other.port, "localhost"),
         }
         for what, (port, words) in cases.items():
@@ -110,6 +119,7 @@ class HttpsClientTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.out))
         self.assertEqual(rogue.requests + other.requests, [])
 
+    @not_on_wine(WINE_SYSTEM_STORE)
     def test_ca_file_replaces_the_system_store(self):
         # In a mount namespace of its own the system's store holds the untrusted CA in its
         # folder of hashed names, and another CA in its bundle file.

@@ -3,8 +3,9 @@ receives them, every kind of answer, and the files and boxes each one leaves."""
 
 import unittest
 
-from support import (ERROR, PLAIN, QUERY_PATH, REGISTRY_PATH, TEST_MODE_BOX, WARNING,
-                     ServiceTest, box, error_answer, md5_hex, query_document)
+from support import (ERROR, PLAIN, QUERY_PATH, REGISTRY_PATH, SEP, TEST_MODE_BOX, WARNING,
+                     WINE_CLOSE_NOTIFY, ServiceTest, box, error_answer, md5_hex, query_document,
+                     skip_on_wine)
 
 REQUEST_ROW = b"20150701,20150731,30712345678\r\n"
 DOCUMENT = query_document(b"20150701", b"20150731", b"30712345678")
@@ -122,6 +123,8 @@ class RateQuery(ServiceTest):
     def test_chunked_and_closing_answers(self):
         for framing in ["chunked", "close"]:
             with self.subTest(framing=framing):
+                if framing == "close":
+                    skip_on_wine(self, WINE_CLOSE_NOTIFY)
                 run = self.query("1,33123456789", rates_answer(), framing=framing)
                 self.assertOrderlyEnd(run, [])
                 self.assertEqual(self.ws.read("zelqrotk.csv"), OUTPUT)
@@ -202,13 +205,13 @@ class RateQuery(ServiceTest):
         # Without its output folder the document is never written: it has no digest, its
         # rename fails, and the form carries an empty file part. The rates cannot be
         # written either, so the query is no success.
-        temporary = b"missing/DFEServicioConsulta_.xml"
+        temporary = b"missing" + SEP + b"DFEServicioConsulta_.xml"
         run = self.query("1,33123456789,pw,N,,missing", rates_answer())
         self.assertOrderlyEnd(run, [
             box(PLAIN, b"Error en el renombrado...\r\n%s\r\n%s\r\nError:     3"
                 % (temporary, temporary)),
             box(PLAIN, MESSAGE),
-            box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\nmissing/zelqrotk.csv"),
+            box(ERROR, b"ERROR AL GRABAR ARCHIVO\r\nmissing" + SEP + b"zelqrotk.csv"),
             FAILED,
         ])
         file_part = self.received[-1].parts[2]

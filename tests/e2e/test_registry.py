@@ -7,8 +7,9 @@ import random
 import unittest
 import zipfile
 
-from support import (PLAIN, REGISTRY_PATH, WARNING, box, closed_port, error_answer, md5_hex,
-                     needs_root, registry_document, ServiceTest)
+from support import (PLAIN, REGISTRY_PATH, WARNING, WINE_CLOSE_NOTIFY, box, closed_port,
+                     error_answer, file_time, md5_hex, needs_root, registry_document, ServiceTest,
+                     skip_on_wine)
 
 REQUEST_ROW = b"20150701,20150731,99999999999\r\n"
 DOCUMENT = registry_document(b"20150701", b"20150731")
@@ -40,6 +41,8 @@ class RegistryDownload(ServiceTest):
     def test_archive_is_copied_byte_for_byte(self):
         for framing in ["length", "chunked", "close"]:
             with self.subTest(framing=framing):
+                if framing == "close":
+                    skip_on_wine(self, WINE_CLOSE_NOTIFY)
                 run = self.download(ARCHIVE, "N", framing)
                 self.assertOrderlyEnd(run, [DONE])
                 files = self.ws.files()
@@ -47,8 +50,8 @@ class RegistryDownload(ServiceTest):
                 self.assertEqual(files["PadronRGS072015.zip"], ARCHIVE)
                 with zipfile.ZipFile(self.ws.path("PadronRGS072015.zip")) as archive:
                     self.assertIsNone(archive.testzip())
-                self.assertEqual(os.stat(self.ws.path("PadronRGS072015.zip")).st_mtime_ns,
-                                 os.stat(self.ws.path("rotumrespuesta.xml")).st_mtime_ns)
+                self.assertEqual(file_time(self.ws.path("PadronRGS072015.zip")),
+                                 file_time(self.ws.path("rotumrespuesta.xml")))
                 self.assertNotIn(SENT_NAME, files)
                 self.assertNotIn("pepe.xml", files)
                 self.assertNotIn("zelqrotx.txt", files)

@@ -5,8 +5,8 @@ reaches the service."""
 import os
 import unittest
 
-from support import (ERROR, PLAIN, TEST_MODE_BOX, VERSION, WARNING, box, crlf_lines, needs_root,
-                     ProgramTest)
+from support import (ERROR, PLAIN, SEP, TEST_MODE_BOX, VERSION, WARNING, box, crlf_lines,
+                     needs_root, ProgramTest)
 
 USAGE_TITLE = b"ZELQROTUM VERSION ZELQROTUM 2.1  COMPILACION 20230105-18:22:20"
 USAGE_TEXT = crlf_lines(
@@ -107,9 +107,11 @@ class RunSettings(ProgramTest):
                 self.assertEqual(self.ws.read("zelqrotx.txt"), b"FALTA CUIT USUARIO ARBA\r\n")
 
     def test_folders(self):
-        cases = [("in", "out", b"in/", "out/"), ("  in  ", " out ", b"in/", "out/"),
-                 ("in/", "out/", b"in/", "out/"), ("", "", b"", ""), ("   ", "   ", b"", ""),
-                 ("c", "o", b"c", "o")]
+        # The folder texts in the program's separator; the output folder as the tests see it.
+        sep = SEP.decode()
+        cases = [("in", "out", b"in" + SEP, "out/"), ("  in  ", " out ", b"in" + SEP, "out/"),
+                 ("in" + sep, "out" + sep, b"in" + SEP, "out/"), ("", "", b"", ""),
+                 ("   ", "   ", b"", ""), ("c", "o", b"c", "o")]
         for folder_in, folder_out, cpathin, cpathout in cases:
             with self.subTest(folder_in=folder_in, folder_out=folder_out):
                 os.makedirs(self.ws.path("out"), exist_ok=True)
@@ -155,18 +157,19 @@ class UndeletableEarlierFiles(ProgramTest):
 
     @needs_root
     def test_first_undeletable_file_ends_the_run(self):
+        output, errors = b"out" + SEP + b"zelqrotk.csv", b"out" + SEP + b"zelqrotx.txt"
         cases = [
             # The output file stays, and its line goes to the earlier error file.
             ({"zelqrotk.csv": b"old output\r\n", "zelqrotx.txt": b"old error\r\n",
               "rotumrespuesta.xml": b"old answer\r\n"},
-             "out/zelqrotk.csv",
+             output,
              {"zelqrotk.csv": b"old output\r\n",
-              "zelqrotx.txt": b"old error\r\nERROR AL BORRAR out/zelqrotk.csv\r\n",
+              "zelqrotx.txt": b"old error\r\nERROR AL BORRAR " + output + b"\r\n",
               "rotumrespuesta.xml": b"old answer\r\n"}),
             # The error file itself takes the line about it.
             ({"zelqrotx.txt": b"old error\r\n", "rotumrespuesta.xml": b"old answer\r\n"},
-             "out/zelqrotx.txt",
-             {"zelqrotx.txt": b"old error\r\nERROR AL BORRAR out/zelqrotx.txt\r\n",
+             errors,
+             {"zelqrotx.txt": b"old error\r\nERROR AL BORRAR " + errors + b"\r\n",
               "rotumrespuesta.xml": b"old answer\r\n"}),
         ]
         for before, undeletable, after in cases:
@@ -183,7 +186,7 @@ class UndeletableEarlierFiles(ProgramTest):
                     os.chmod(out, 0o755)
                     run = self.ws.run("1,33123456789,,%s,,out" % silent, unprivileged=True)
                     expected = [] if silent == "S" else [
-                        box(WARNING, b"ERROR AL BORRAR ARCHIVO\r\n" + undeletable.encode())]
+                        box(WARNING, b"ERROR AL BORRAR ARCHIVO\r\n" + undeletable)]
                     self.assertOrderlyEnd(run, expected)
                     self.assertEqual({n: d for n, d in self.ws.files().items()
                                       if n.startswith("out/")},

@@ -20,7 +20,10 @@ Pki = collections.namedtuple(
     "Pki", "ca server key other other_key rogue_ca rogue rogue_key")
 
 _LOOPBACK = "DNS:localhost, IP:127.0.0.1, DNS:127.0.0.1"
-_KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+# RSA, not ECDSA: Wine's certificate chain check refuses an ECDSA signature whose r or s is
+# shorter than the curve's size (one certificate in about forty), which made the suite of the
+# Windows build fail at random.
+_KEY = ["-newkey", "rsa:2048", "-nodes"]
 _SERVER_EXTENSIONS = """basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature
 extendedKeyUsage = serverAuth
